@@ -1,0 +1,13 @@
+#pragma once
+#include "AppContext.h"
+#include "Judgement.h"
+
+namespace common {
+
+// Inserts or updates the raw row of one card, date, period and subject for one time and judges it.
+// date "yy/mm/dd", time "hh:mm:ss". Sets context.currentPeriod. Throws platform::Failure with a message
+// the caller can show when the date or time is not valid; nothing is then read or written.
+void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
+                 TouchMode mode, int period, const QString& subject);
+
+} // namespace common

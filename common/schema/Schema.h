@@ -1,0 +1,45 @@
+#pragma once
+#include "platform/Database.h"
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
+
+// The one schema of both databases, spelled per engine from this table of definitions.
+namespace common::schema {
+
+enum class DatabaseKind { Master, Attendance };
+
+struct ColumnDef {
+    QString name;
+    platform::ColumnType type;
+    QString defaultValue; // SQL literal, empty for none
+};
+
+struct IndexDef {
+    QString name;
+    QStringList columns;
+    bool unique = false;
+};
+
+struct TableDef {
+    QString name;
+    DatabaseKind database;
+    std::vector<ColumnDef> columns;
+    std::vector<IndexDef> indexes;
+};
+
+const std::vector<TableDef>& tables();
+const TableDef* findTable(const QString& name);
+
+// A name as it goes into SQL: double-quoted in its one fixed spelling when it starts with a digit or is a
+// reserved word, otherwise unquoted.
+QString sqlName(const QString& name);
+
+// Creates every missing table (and index) of the database. Existing tables are left as they are.
+void createSchema(const QSqlDatabase& db, DatabaseKind kind);
+
+// The rows prepared at installation, each written only when missing: the settings row 期, the reader
+// format row, the question sets, output pattern 1 and a Periodlist row.
+void writeInstallationData(const QSqlDatabase& master);
+
+} // namespace common::schema

@@ -1,0 +1,238 @@
+#include "Database.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace platform {
+
+namespace {
+
+QHash<QString, QString> splitPairs(const QString& connectionString)
+{
+    QHash<QString, QString> pairs;
+    for (const QString& part : connectionString.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        pairs.insert(part.left(eq).trimmed().toLower(), part.mid(eq + 1).trimmed());
+    }
+    return pairs;
+}
+
+QString requireKey(const QHash<QString, QString>& pairs, const QString& key)
+{
+    const QString value = pairs.value(key.toLower());
+    if (value.isEmpty())
+        throw Failure(QStringLiteral("接続文字列に %1 がありません").arg(key));
+    return value;
+}
+
+// A statement's error without its bound values, which may hold personal data.
+QString describe(const QSqlError& error)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+}
+
+} // namespace
+
+ConnectionSpec parseConnectionString(const QString& connectionString)
+{
+    const auto pairs = splitPairs(connectionString);
+    const QString provider = pairs.value(QStringLiteral("provider")).toLower();
+    ConnectionSpec spec;
+    if (provider == QLatin1String("sqlite")) {
+        spec.engine = Engine::SQLite;
+        spec.dataSource = requireKey(pairs, QStringLiteral("Data Source"));
+    } else if (provider == QLatin1String("postgresql")) {
+        spec.engine = Engine::PostgreSQL;
+        spec.host = requireKey(pairs, QStringLiteral("Host"));
+        spec.database = requireKey(pairs, QStringLiteral("Database"));
+        spec.user = pairs.value(QStringLiteral("user id"));
+        spec.password = pairs.value(QStringLiteral("password"));
+        if (pairs.contains(QStringLiteral("port"))) {
+            bool ok = false;
+            spec.port = pairs.value(QStringLiteral("port")).toInt(&ok);
+            if (!ok || spec.port <= 0)
+                throw Failure(QStringLiteral("接続文字列のポート番号が正しくありません"));
+        }
+    } else {
+        throw Failure(QStringLiteral("接続文字列のプロバイダーが正しくありません"));
+    }
+    return spec;
+}
+
+QSqlDatabase openDatabase(const QString& connectionString, const QString& connectionName, OpenMode mode)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        if (db.isOpen())
+            return db;
+    }
+    return openDatabase(parseConnectionString(connectionString), connectionName, mode);
+}
+
+QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName, OpenMode mode)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase existing = QSqlDatabase::database(connectionName, false);
+        if (existing.isOpen())
+            return existing;
+        existing = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    if (spec.engine == Engine::SQLite) {
+        const QFileInfo file(spec.dataSource);
+        if (mode == OpenMode::MustExist && !file.isFile())
+            throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(file.fileName()));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(spec.dataSource);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        if (!db.open()) {
+            const QString why = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(file.fileName(), why));
+        }
+        QSqlQuery pragma(db);
+        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setHostName(spec.host);
+    db.setPort(spec.port);
+    db.setDatabaseName(spec.database);
+    db.setUserName(spec.user);
+    if (!spec.password.isEmpty())
+        db.setPassword(spec.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        const QString why = db.lastError().databaseText().trimmed();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw Failure(QStringLiteral("データベースに接続できません: %1 (%2)").arg(spec.database, why));
+    }
+    return db;
+}
+
+Engine engineOf(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Engine::PostgreSQL : Engine::SQLite;
+}
+
+QString columnTypeName(ColumnType type, Engine engine)
+{
+    switch (type) {
+    case ColumnType::Text:
+        return QStringLiteral("TEXT");
+    case ColumnType::Integer:
+        return QStringLiteral("INTEGER");
+    case ColumnType::Real:
+        return engine == Engine::PostgreSQL ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
+    }
+    return QStringLiteral("TEXT");
+}
+
+bool tableExists(const QSqlDatabase& db, const QString& table)
+{
+    const QString wanted = table.toLower();
+    for (const QString& name : db.tables())
+        if (name.toLower() == wanted)
+            return true;
+    return false;
+}
+
+void compactDatabase(QSqlDatabase db)
+{
+    if (engineOf(db) == Engine::PostgreSQL)
+        runSql(db, QStringLiteral("VACUUM (FULL, ANALYZE)"));
+    else
+        runSql(db, QStringLiteral("VACUUM"));
+}
+
+QSqlQuery prepareSql(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw Failure(describe(query.lastError()));
+    return query;
+}
+
+void execPrepared(QSqlQuery& query, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
+    if (!query.exec())
+        throw Failure(describe(query.lastError()));
+}
+
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (values.isEmpty()) {
+        // Without values the statement runs directly: PostgreSQL cannot prepare DDL such as CREATE TABLE.
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw Failure(describe(query.lastError()));
+        return query;
+    }
+    QSqlQuery query = prepareSql(db, sql);
+    execPrepared(query, values);
+    return query;
+}
+
+QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query = runSql(db, sql, values);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+QVariant field(const QSqlQuery& query, const QString& column)
+{
+    const int index = query.record().indexOf(column);
+    if (index < 0)
+        throw Failure(QStringLiteral("列 %1 がありません").arg(column));
+    return query.value(index);
+}
+
+QString fieldText(const QSqlQuery& query, const QString& column)
+{
+    const QVariant value = field(query, column);
+    return value.isNull() ? QString() : value.toString();
+}
+
+SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (!m_db.transaction())
+        throw Failure(describe(m_db.lastError()));
+    m_open = true;
+}
+
+SqlTransaction::~SqlTransaction()
+{
+    if (m_open)
+        m_db.rollback();
+}
+
+void SqlTransaction::commit()
+{
+    if (!m_open)
+        return;
+    if (!m_db.commit()) {
+        const QSqlError error = m_db.lastError();
+        m_db.rollback();
+        m_open = false;
+        throw Failure(describe(error));
+    }
+    m_open = false;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+#include "Failure.h"
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+// The one place that knows SQLite from PostgreSQL. Everything else talks SQL that both accept.
+namespace platform {
+
+enum class Engine { SQLite, PostgreSQL };
+
+struct ConnectionSpec {
+    Engine engine = Engine::SQLite;
+    QString dataSource; // SQLite file
+    QString host;
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password; // never logged or shown
+};
+
+// Parses "Provider=SQLite;Data Source=…" or "Provider=PostgreSQL;Host=…;Port=…;Database=…;User ID=…;Password=…".
+// Keys are matched without regard to case. Throws Failure on an unknown provider or a missing key.
+ConnectionSpec parseConnectionString(const QString& connectionString);
+
+enum class OpenMode {
+    MustExist, // a missing SQLite file is an error (programs never create databases)
+    Create     // the set-up routine: a missing SQLite file is created
+};
+
+// Opens (or returns the already open) connection of this name. Throws Failure with a message that never
+// contains the connection string or the password.
+QSqlDatabase openDatabase(const QString& connectionString, const QString& connectionName,
+                          OpenMode mode = OpenMode::MustExist);
+QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName,
+                          OpenMode mode = OpenMode::MustExist);
+
+Engine engineOf(const QSqlDatabase& db);
+
+// Column types of the one schema, spelled for the engine.
+enum class ColumnType { Text, Integer, Real };
+QString columnTypeName(ColumnType type, Engine engine);
+
+// True when the table exists (names compared without regard to case).
+bool tableExists(const QSqlDatabase& db, const QString& table);
+
+// Reclaims space: SQLite VACUUM, PostgreSQL VACUUM (FULL, ANALYZE).
+void compactDatabase(QSqlDatabase db);
+
+// Statement helpers: prepare, bind every value, execute; throw Failure naming the statement's error.
+QSqlQuery runSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// Executes an already prepared query again with new values (for loops over many rows).
+void execPrepared(QSqlQuery& query, const QVariantList& values);
+QSqlQuery prepareSql(const QSqlDatabase& db, const QString& sql);
+
+// Value of a column of the current row, the name matched without regard to case.
+QVariant field(const QSqlQuery& query, const QString& column);
+// Null and empty text both read as "".
+QString fieldText(const QSqlQuery& query, const QString& column);
+
+// Rolls back unless committed: one unit of work is one transaction.
+class SqlTransaction {
+public:
+    explicit SqlTransaction(QSqlDatabase db);
+    ~SqlTransaction();
+    SqlTransaction(const SqlTransaction&) = delete;
+    SqlTransaction& operator=(const SqlTransaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+QWidget* activeParent() { return QApplication::activeWindow(); }
+
+// Qt's own dialogs, modal over the active window.
+class QtDialogs : public DialogSeam {
+public:
+    void message(const QString& text, const QString& title) override
+    {
+        QMessageBox::information(activeParent(), title, text);
+    }
+    Answer askYesNo(const QString& text, const QString& title) override
+    {
+        return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No)
+                       == QMessageBox::Yes
+                   ? Answer::Yes
+                   : Answer::No;
+    }
+    Answer askYesNoCancel(const QString& text, const QString& title) override
+    {
+        switch (QMessageBox::question(activeParent(), title, text,
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, initial, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    }
+    QString openFileName(const QString& caption, const QString& initialPath, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(activeParent(), caption, initialPath, filter);
+    }
+    QString saveFileName(const QString& caption, const QString& initialPath, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(activeParent(), caption, initialPath, filter);
+    }
+};
+
+QtDialogs g_qtDialogs;
+DialogSeam* g_seam = nullptr;
+
+} // namespace
+
+DialogSeam& dialogs() { return g_seam ? *g_seam : g_qtDialogs; }
+
+void installDialogs(DialogSeam* seam) { g_seam = seam; }
+
+} // namespace platform

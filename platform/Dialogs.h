@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+#include <optional>
+
+// Message boxes, questions, input boxes and file dialogs all pass through this seam. The default shows
+// Qt's dialogs; tests install a scripted one that answers and records every text shown.
+// No widget header here: routines may report through it too.
+namespace platform {
+
+enum class Answer { Yes, No, Cancel };
+
+class DialogSeam {
+public:
+    virtual ~DialogSeam() = default;
+    virtual void message(const QString& text, const QString& title) = 0;
+    virtual Answer askYesNo(const QString& text, const QString& title) = 0;
+    virtual Answer askYesNoCancel(const QString& text, const QString& title) = 0;
+    // nullopt when cancelled.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
+                                            const QString& initial) = 0;
+    // Empty when cancelled. filter in Qt's form: "Text (*.txt);;All (*)".
+    virtual QString openFileName(const QString& caption, const QString& initialPath,
+                                 const QString& filter) = 0;
+    virtual QString saveFileName(const QString& caption, const QString& initialPath,
+                                 const QString& filter) = 0;
+};
+
+DialogSeam& dialogs();
+// Replaces the seam (nullptr restores Qt's dialogs). The caller keeps ownership.
+void installDialogs(DialogSeam* seam);
+
+// Short forms.
+inline void showMessage(const QString& text, const QString& title = {}) { dialogs().message(text, title); }
+inline bool askYes(const QString& text, const QString& title = {})
+{
+    return dialogs().askYesNo(text, title) == Answer::Yes;
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what the suite needs on Debian 12 (as root), only what is missing.
+set -euo pipefail
+packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libcurl4-openssl-dev
+          fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake g++ make libgtest-dev libgmock-dev
+          libbenchmark-dev)
+[ -d /usr/lib/postgresql ] || packages+=(postgresql)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi

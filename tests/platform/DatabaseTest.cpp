@@ -1,0 +1,68 @@
+#include "TestDatabases.h"
+#include "platform/Database.h"
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(ConnectionString, ProvidersAndKeys)
+{
+    const auto sqlite = parseConnectionString("Provider=SQLite;Data Source=/srv/velmora/ZORODODDB.mdb");
+    EXPECT_EQ(sqlite.engine, Engine::SQLite);
+    EXPECT_EQ(sqlite.dataSource, "/srv/velmora/ZORODODDB.mdb");
+
+    const auto pg = parseConnectionString("provider=PostgreSQL; host=10.0.0.5 ;Port=5433;Database=zoro;User ID=staff;Password=s3cret;");
+    EXPECT_EQ(pg.engine, Engine::PostgreSQL);
+    EXPECT_EQ(pg.host, "10.0.0.5");
+    EXPECT_EQ(pg.port, 5433);
+    EXPECT_EQ(pg.database, "zoro");
+    EXPECT_EQ(pg.user, "staff");
+    EXPECT_EQ(pg.password, "s3cret");
+
+    EXPECT_THROW(parseConnectionString("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb"), Failure);
+    EXPECT_THROW(parseConnectionString("Provider=SQLite"), Failure);
+    EXPECT_THROW(parseConnectionString("Provider=PostgreSQL;Host=h;Database=d;Port=x"), Failure);
+}
+
+TEST(ConnectionString, FailureNeverShowsThePassword)
+{
+    try {
+        openDatabase("Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=nowhere;User ID=u;Password=topsecret",
+                     "unreachable");
+        FAIL() << "opened a server that is not there";
+    } catch (const Failure& failure) {
+        EXPECT_FALSE(failure.message().contains("topsecret"));
+    }
+}
+
+TEST(ConnectionString, MissingSqliteFileIsNotCreated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("ZORODODDB.mdb");
+    EXPECT_THROW(openDatabase("Provider=SQLite;Data Source=" + path, "missing_file"), Failure);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+class TransactionTest : public DbTest {};
+
+TEST_P(TransactionTest, RollsBackUnlessCommittedAndReadsColumnsByAnyCase)
+{
+    sql(ctx.attendance, "DELETE FROM 履修データ");
+    {
+        SqlTransaction transaction(ctx.attendance);
+        runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {"1001", "A01"});
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 0);
+    {
+        SqlTransaction transaction(ctx.attendance);
+        runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {"1001", "数学Ⅰ"});
+        transaction.commit();
+    }
+    QSqlQuery query = runSql(ctx.attendance, "SELECT Gno, kamoku FROM 履修データ WHERE GNO = ?", {"1001"});
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(fieldText(query, "gno"), "1001");
+    EXPECT_EQ(fieldText(query, "KAMOKU"), QStringLiteral("数学Ⅰ"));
+    EXPECT_THROW(field(query, "nosuch"), Failure);
+    EXPECT_THROW(runSql(ctx.attendance, "SELECT nosuch FROM 履修データ"), Failure);
+}
+
+VELMORA_ON_BOTH_ENGINES(TransactionTest);

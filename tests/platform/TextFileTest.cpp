@@ -1,0 +1,54 @@
+#include "platform/TextFile.h"
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(TextFile, Cp932RoundTripWithCrlf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("出席データ.txt"));
+    const QStringList lines = {QStringLiteral("出席データ ｷｬﾝｾﾙ ① ～"), QStringLiteral("20240513085959,1001,A01"), QString()};
+    writeTextFile(path, lines, TextEncoding::Cp932);
+    const QByteArray bytes = readFileBytes(path);
+    EXPECT_TRUE(bytes.contains("\r\n"));
+    EXPECT_TRUE(bytes.startsWith("\x8F\x6F\x90\xC8")); // 出席 in CP932
+    const auto read = readTextLines(path, TextEncoding::Cp932);
+    ASSERT_EQ(read.size(), 3u);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        EXPECT_TRUE(read[i].decoded);
+        EXPECT_EQ(read[i].text, lines[static_cast<int>(i)]);
+        EXPECT_EQ(read[i].number, static_cast<int>(i) + 1);
+    }
+}
+
+TEST(TextFile, LineEndsAndUndecodableLines)
+{
+    // LF only, CRLF, a final line without end, and one line of bytes that are not CP932.
+    const QByteArray bytes = QByteArray("a\nb\r\n") + QByteArray("\x81\x20\xFF", 3) + "\nlast";
+    const auto lines = decodeLines(bytes, TextEncoding::Cp932);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].text, "a");
+    EXPECT_EQ(lines[1].text, "b");
+    EXPECT_FALSE(lines[2].decoded);
+    EXPECT_EQ(lines[3].text, "last");
+    EXPECT_TRUE(decodeLines(QByteArray(), TextEncoding::Cp932).empty());
+}
+
+TEST(TextFile, Utf16WithByteOrderMark)
+{
+    const QByteArray bytes = encodeLines({QStringLiteral("学籍番号,氏名"), QStringLiteral("1001,山田")}, TextEncoding::Utf16LE);
+    EXPECT_TRUE(bytes.startsWith("\xFF\xFE"));
+    const auto lines = decodeLines(bytes, TextEncoding::Utf16LE);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].text, QStringLiteral("1001,山田"));
+}
+
+TEST(TextFile, UnencodableTextFailsWithoutWritingAnything)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.csv");
+    EXPECT_THROW(writeTextFile(path, {QStringLiteral("ok"), QStringLiteral("😀")}, TextEncoding::Cp932), Failure);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_THROW(readFileBytes(dir.filePath("missing.txt")), Failure);
+}
