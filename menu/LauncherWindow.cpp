@@ -35,6 +35,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent)
             auto* button = new QPushButton(entry.caption, box);
             button->setObjectName(entry.objectName);
             button->setMinimumHeight(36);
+            button->setMinimumWidth(220);
             const QString program = entry.program;
             connect(button, &QPushButton::clicked, this, [this, program] { startAndClose(program); });
             column->addWidget(button);
@@ -53,6 +54,8 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent)
     grid->addLayout(left, 1, 0);
     grid->addLayout(right, 1, 1);
     grid->addWidget(end, 2, 1, Qt::AlignRight);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
     resize(560, 520);
 }
 
