@@ -21,12 +21,18 @@ const QString kAttendance = QStringLiteral("attendance");
 
 QString processTag() { return QString::number(QCoreApplication::applicationPid()); }
 
+QSet<QString>& createdPostgresDatabases()
+{
+    static QSet<QString> created;
+    return created;
+}
+
 // PostgreSQL: one pair of databases per test process (byte-wise "C" collation), emptied before each test.
 QString ensurePostgresDatabase(const QString& suffix)
 {
     const QString server = postgresServer();
     const QString name = QStringLiteral("vt_%1_%2").arg(processTag(), suffix);
-    static QSet<QString> created;
+    QSet<QString>& created = createdPostgresDatabases();
     if (!created.contains(name)) {
         {
             QSqlDatabase admin = platform::openDatabase(server + QStringLiteral(";Database=postgres"),
@@ -64,6 +70,27 @@ void closeConnection(QSqlDatabase& db, const QString& name)
 }
 
 } // namespace
+
+void dropTestDatabases()
+{
+    if (createdPostgresDatabases().isEmpty())
+        return;
+    for (const QString& name : {kMaster, kAttendance})
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+    {
+        QSqlDatabase admin = platform::openDatabase(postgresServer() + QStringLiteral(";Database=postgres"),
+                                                    QStringLiteral("pg_admin"));
+        QSqlQuery query(admin);
+        for (const QString& name : createdPostgresDatabases())
+            query.exec(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pg_admin"));
+    createdPostgresDatabases().clear();
+}
 
 QString postgresServer() { return qEnvironmentVariable("VELMORA_TEST_PG"); }
 

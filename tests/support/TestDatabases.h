@@ -44,5 +44,7 @@ struct FreshDatabases {
 };
 // Creates empty databases (no tables) on the engine; SQLite files go into `folder`.
 FreshDatabases createEmptyDatabases(platform::Engine engine, const QString& folder);
+// Drops the PostgreSQL databases this test process made (called once the run is over).
+void dropTestDatabases();
 // The PostgreSQL server string from VELMORA_TEST_PG; empty when none.
 QString postgresServer();

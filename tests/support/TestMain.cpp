@@ -1,10 +1,20 @@
+#include "TestDatabases.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
 // One application object for the whole run; windows need a Gui application, SQL only a core one.
 int main(int argc, char* argv[])
 {
+    // ctest lists the cases before it runs them, without the tests' environment: no screen is needed either way.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    try {
+        dropTestDatabases();
+    } catch (const platform::Failure&) {
+        // A server that went away leaves nothing to clean.
+    }
+    return result;
 }

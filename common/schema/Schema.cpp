@@ -1,0 +1,274 @@
+#include "Schema.h"
+
+#include "platform/Database.h"
+
+#include <QSet>
+
+namespace common::schema {
+
+namespace {
+
+using platform::ColumnType;
+
+constexpr int kWindowDays = 31;     // S1..S31 of the day windows
+constexpr int kLessonSlots = 50;    // shuseki1..50 / jigen1..50 of the lesson tallies
+constexpr int kPeriodColumns = 14;  // FHM1..14 / THM1..14 of the period times
+constexpr int kTimetablePeriods = 6;
+
+ColumnDef text(const QString& name)
+{
+    return {name, ColumnType::Text, {}};
+}
+
+ColumnDef integer(const QString& name, const QString& defaultValue = {})
+{
+    return {name, ColumnType::Integer, defaultValue};
+}
+
+ColumnDef real(const QString& name)
+{
+    return {name, ColumnType::Real, {}};
+}
+
+void addNumbered(std::vector<ColumnDef>& columns, const QString& prefix, int count, ColumnType type,
+                 const QString& suffix = {})
+{
+    for (int i = 1; i <= count; ++i)
+        columns.push_back({prefix + QString::number(i) + suffix, type, {}});
+}
+
+// The four columns every attendance record of one lesson starts with.
+std::vector<ColumnDef> lessonKey(const QString& cardColumn)
+{
+    return {text(cardColumn), text(QStringLiteral("Sdate")), integer(QStringLiteral("Sjigen")),
+            text(QStringLiteral("Skamoku"))};
+}
+
+std::vector<TableDef> buildTables()
+{
+    const auto M = DatabaseKind::Master;
+    const auto A = DatabaseKind::Attendance;
+    std::vector<TableDef> t;
+
+    // ---- master database ----
+
+    // Term dates and the threshold stay text: they are stored exactly as typed.
+    t.push_back({QStringLiteral("期"), M,
+                 {text("ksymd"), text("keymd"), text("ip"), text("idpass"), text("Dir"), text("File"),
+                  integer("risyu"), text("yobin"), text("absentwatchhi"), text("h1"), text("h2"), text("h3")},
+                 {}});
+
+    t.push_back({QStringLiteral("ホルダー"), M,
+                 {integer("fk_no"), text("fk_folder")},
+                 {{QStringLiteral("ix_folder_slot"), {"fk_no"}, false}}});
+
+    // Lesson counts are typed by hand and may carry a fraction; a real column takes both.
+    t.push_back({QStringLiteral("Subjlist"), M,
+                 {text("KMNO"), text("KMNA"), real("KMtani"), real("KMsaitei")},
+                 {{QStringLiteral("ix_subject_code"), {"KMNO"}, true}}});
+
+    t.push_back({QStringLiteral("学生マスター"), M,
+                 {text("Gno"), text("gname"), text("gkna"), text("yobi1"), text("mailadd"), text("mailaddo1"),
+                  text("mailaddo2"), text("gakunen"), text("gakubucd"), text("gakkacd"), text("Guid")},
+                 {{QStringLiteral("ix_student_no"), {"Gno"}, true}}});
+
+    {
+        TableDef timetable{QStringLiteral("時間割マスター"), M, {integer("Kyoubi")}, {}};
+        addNumbered(timetable.columns, QString(), kTimetablePeriods, ColumnType::Text, QStringLiteral("jikmno"));
+        timetable.columns.push_back(text("Kno"));
+        timetable.columns.push_back(text("Kname"));
+        t.push_back(std::move(timetable));
+    }
+
+    {
+        // Times of day as "hh:mm:ss" text: neither engine shares a time type with the other.
+        TableDef periods{QStringLiteral("Periodlist"), M, {}, {}};
+        addNumbered(periods.columns, QStringLiteral("FHM"), kPeriodColumns, ColumnType::Text);
+        addNumbered(periods.columns, QStringLiteral("THM"), kPeriodColumns, ColumnType::Text);
+        t.push_back(std::move(periods));
+    }
+
+    t.push_back({QStringLiteral("データフォーマット"), M,
+                 {integer("ymd"), integer("gno"), integer("kamoku"), integer("uid")},
+                 {}});
+
+    // The day as "yyyy/mm/dd" text, so that it sorts and compares as a date on both engines.
+    t.push_back({QStringLiteral("カレンダー"), M,
+                 {text("ymd"), integer("YOUBI"), integer("KADO")},
+                 {{QStringLiteral("ix_calendar_day"), {"ymd"}, false}}});
+
+    {
+        TableDef questions{QStringLiteral("分析質問ファイル"), M, {integer("sm_kbn")}, {}};
+        addNumbered(questions.columns, QStringLiteral("sm_"), 5, ColumnType::Text);
+        t.push_back(std::move(questions));
+    }
+
+    t.push_back({QStringLiteral("外部出力パターン"), M,
+                 {integer("pt_no"), text("pt_name"), text("pt_0"), text("pt_1"), text("pt_2"), text("pt_3"),
+                  text("pt_4"), text("pt_h1"), text("pt_h2"), text("pt_h3")},
+                 {}});
+
+    // ---- attendance database ----
+
+    // Raw touches: the key is kept unique by the recording routine, but a reverted lesson is inserted
+    // without a look-up, so the index does not refuse duplicates.
+    {
+        TableDef raw{QStringLiteral("出席データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
+        raw.columns.insert(raw.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
+                                               text("ShanteiN"), text("Stno")});
+        raw.indexes = {{QStringLiteral("ix_raw_lesson"), {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false}};
+        t.push_back(std::move(raw));
+    }
+
+    {
+        TableDef auth{QStringLiteral("出席認証データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
+        auth.columns.insert(auth.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
+                                                 text("ShanteiN"), text("Sgyo")});
+        auth.indexes = {{QStringLiteral("ix_auth_lesson"), {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false},
+                        {QStringLiteral("ix_auth_card"), {"Sgno"}, false}};
+        t.push_back(std::move(auth));
+    }
+
+    {
+        TableDef manual{QStringLiteral("出席データ手動"), A, lessonKey(QStringLiteral("SGno")), {}};
+        manual.columns.insert(manual.columns.end(), {integer("Shantei"), text("ShanteiN"), text("Stime"),
+                                                     text("Etime")});
+        t.push_back(std::move(manual));
+    }
+
+    // The registration import takes its file as it is, duplicates included.
+    t.push_back({QStringLiteral("履修データ"), A,
+                 {text("Gno"), text("Kamoku"), real("seiseki")},
+                 {{QStringLiteral("ix_registration_student"), {"Gno", "Kamoku"}, false},
+                  {QStringLiteral("ix_registration_subject"), {"Kamoku"}, false}}});
+
+    {
+        // Day cells hold codes and counts; an empty cell is Null.
+        TableDef window{QStringLiteral("出欠状況データ"), A, {text("gno"), text("kamoku"), text("Symd")}, {}};
+        addNumbered(window.columns, QStringLiteral("S"), kWindowDays, ColumnType::Integer);
+        window.columns.push_back(text("SGsur"));
+        window.columns.push_back(integer("renzoku"));
+        window.indexes = {{QStringLiteral("ix_window_student"), {"gno", "kamoku"}, false}};
+        t.push_back(std::move(window));
+    }
+
+    {
+        TableDef subjectWindow{QStringLiteral("出欠状況科目ファイル"), A, {text("Jkamoku"), text("Symd")}, {}};
+        addNumbered(subjectWindow.columns, QStringLiteral("S"), kWindowDays, ColumnType::Integer);
+        subjectWindow.columns.push_back(text("SGsur"));
+        subjectWindow.indexes = {{QStringLiteral("ix_window_subject"), {"Jkamoku"}, false}};
+        t.push_back(std::move(subjectWindow));
+    }
+
+    {
+        // New rows must start counting from 0, whichever routine adds them.
+        TableDef tally{QStringLiteral("科目別出欠状況データ"), A,
+                       {text("kamoku"), integer("kbn"), text("Gno")}, {}};
+        addNumbered(tally.columns, QStringLiteral("shuseki"), kLessonSlots, ColumnType::Text);
+        addNumbered(tally.columns, QStringLiteral("jigen"), kLessonSlots, ColumnType::Integer);
+        tally.columns.push_back(integer("jcnt", QStringLiteral("0")));
+        tally.columns.push_back(integer("scnt", QStringLiteral("0")));
+        tally.indexes = {{QStringLiteral("ix_tally_key"), {"kamoku", "kbn", "Gno"}, false}};
+        t.push_back(std::move(tally));
+    }
+
+    {
+        // A note saved without a question set keeps "no set, unanswered".
+        TableDef notes{QStringLiteral("分析データ_MSG"), A,
+                       {text("Gno"), text("ymd"), text("taitol"), text("msg"), integer("a_kbn", "0")}, {}};
+        for (int i = 1; i <= 5; ++i)
+            notes.columns.push_back(integer(QStringLiteral("a") + QString::number(i), QStringLiteral("0")));
+        notes.indexes = {{QStringLiteral("ix_counsel_day"), {"Gno", "ymd"}, false}};
+        t.push_back(std::move(notes));
+    }
+
+    return t;
+}
+
+// Words either engine refuses as a bare identifier.
+const QSet<QString>& reservedWords()
+{
+    static const QSet<QString> words = {
+        "abort", "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "autoincrement",
+        "between", "both", "by", "case", "cast", "check", "collate", "column", "commit", "constraint", "create",
+        "cross", "current_catalog", "current_date", "current_role", "current_time", "current_timestamp",
+        "current_user", "default", "deferrable", "delete", "desc", "distinct", "do", "drop", "else", "end",
+        "escape", "except", "exists", "false", "fetch", "for", "foreign", "from", "full", "grant", "group",
+        "having", "in", "index", "initially", "inner", "insert", "intersect", "into", "is", "isnull", "join",
+        "lateral", "leading", "left", "like", "limit", "localtime", "localtimestamp", "natural", "not",
+        "notnull", "null", "offset", "on", "only", "or", "order", "outer", "placing", "primary", "references",
+        "returning", "right", "select", "session_user", "set", "some", "symmetric", "table", "then", "to",
+        "trailing", "transaction", "true", "union", "unique", "update", "user", "using", "values", "variadic",
+        "when", "where", "window", "with"};
+    return words;
+}
+
+QString columnSql(const ColumnDef& column, platform::Engine engine)
+{
+    QString sql = sqlName(column.name) + QLatin1Char(' ') + platform::columnTypeName(column.type, engine);
+    // Codes, dates and numbers kept as text are ordered code unit by code unit on both engines,
+    // whatever collation the PostgreSQL database was created with.
+    if (column.type == ColumnType::Text && engine == platform::Engine::PostgreSQL)
+        sql += QStringLiteral(" COLLATE \"C\"");
+    if (!column.defaultValue.isEmpty())
+        sql += QStringLiteral(" DEFAULT ") + column.defaultValue;
+    return sql;
+}
+
+QString createTableSql(const TableDef& table, platform::Engine engine)
+{
+    QStringList columns;
+    for (const ColumnDef& column : table.columns)
+        columns << columnSql(column, engine);
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(sqlName(table.name), columns.join(", "));
+}
+
+QString createIndexSql(const TableDef& table, const IndexDef& index)
+{
+    QStringList columns;
+    for (const QString& column : index.columns)
+        columns << sqlName(column);
+    return QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+        .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(), sqlName(index.name), sqlName(table.name),
+             columns.join(", "));
+}
+
+} // namespace
+
+const std::vector<TableDef>& tables()
+{
+    static const std::vector<TableDef> all = buildTables();
+    return all;
+}
+
+const TableDef* findTable(const QString& name)
+{
+    for (const TableDef& table : tables())
+        if (table.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &table;
+    return nullptr;
+}
+
+QString sqlName(const QString& name)
+{
+    const bool startsWithDigit = !name.isEmpty() && name.at(0).isDigit();
+    if (startsWithDigit || reservedWords().contains(name.toLower()))
+        return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    return name;
+}
+
+void createSchema(const QSqlDatabase& db, DatabaseKind kind)
+{
+    const platform::Engine engine = platform::engineOf(db);
+    platform::SqlTransaction transaction(db);
+    for (const TableDef& table : tables()) {
+        if (table.database != kind)
+            continue;
+        platform::runSql(db, createTableSql(table, engine));
+        for (const IndexDef& index : table.indexes)
+            platform::runSql(db, createIndexSql(table, index));
+    }
+    transaction.commit();
+}
+
+} // namespace common::schema

@@ -1,0 +1,217 @@
+#include "StatisticsRows.h"
+
+#include "platform/Database.h"
+#include "platform/Values.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace common::stats {
+
+using platform::values::compareText;
+
+bool isSubjectRow(const QString& kamoku)
+{
+    return compareText(kamoku, kSummarySubjects.front()) < 0 || compareText(kamoku, kSummarySubjects.back()) > 0;
+}
+
+std::optional<int> summaryIndexOf(const QString& kamoku)
+{
+    if (isSubjectRow(kamoku))
+        return std::nullopt;
+    // Every code from "99990" to "99995" starts "9999" and has its index as the fifth character.
+    return kamoku.at(4).unicode() - u'0';
+}
+
+std::optional<QDate> windowStartDate(const QVariant& symd)
+{
+    if (symd.isNull() || !symd.isValid())
+        return std::nullopt;
+    switch (symd.typeId()) {
+    case QMetaType::QDate:
+        return symd.toDate().isValid() ? std::optional<QDate>(symd.toDate()) : std::nullopt;
+    case QMetaType::QDateTime:
+        return symd.toDateTime().isValid() ? std::optional<QDate>(symd.toDateTime().date()) : std::nullopt;
+    default:
+        break;
+    }
+    QString text = symd.toString().trimmed();
+    // A date value that went through a text column may carry a time of day: "2024-04-14T00:00:00".
+    const qsizetype timePart = text.indexOf(QRegularExpression(QStringLiteral("[T ]")));
+    if (timePart > 0)
+        text = text.left(timePart);
+    return platform::values::parseDate(text);
+}
+
+QDate windowStartEndingOn(const QDate& lastDay) { return lastDay.addDays(-(kStatusWindowDays - 1)); }
+
+QString windowStartText(const QDate& start) { return platform::values::toShortDate(start); }
+
+int dayIndex(const QDate& windowStart, const QDate& day)
+{
+    return static_cast<int>(windowStart.daysTo(day)) + 1;
+}
+
+QString dayColumn(int index) { return QStringLiteral("S%1").arg(index); }
+
+QString dayColumnList()
+{
+    QStringList columns;
+    for (int i = 1; i <= kStatusWindowDays; ++i)
+        columns << dayColumn(i);
+    return columns.join(QStringLiteral(", "));
+}
+
+std::optional<int> cellValue(const QVariant& cell)
+{
+    if (cell.isNull() || !cell.isValid())
+        return std::nullopt;
+    switch (cell.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return cell.toInt();
+    case QMetaType::Double: {
+        const double value = cell.toDouble();
+        if (value != static_cast<double>(static_cast<int>(value)))
+            return std::nullopt;
+        return static_cast<int>(value);
+    }
+    default:
+        return platform::values::toWholeNumber(cell.toString());
+    }
+}
+
+DayCells readDayCells(const QSqlQuery& query)
+{
+    DayCells cells;
+    for (int i = 1; i <= kStatusWindowDays; ++i)
+        cells[i - 1] = cellValue(platform::field(query, dayColumn(i)));
+    return cells;
+}
+
+int sumOfCells(const DayCells& cells)
+{
+    int sum = 0;
+    for (const auto& cell : cells)
+        sum += cell.value_or(0);
+    return sum;
+}
+
+DayCells shiftedCells(const DayCells& cells, int days)
+{
+    DayCells shifted{};
+    for (int i = 0; i < kStatusWindowDays; ++i)
+        if (i + days >= 0 && i + days < kStatusWindowDays)
+            shifted[i] = cells[i + days];
+    return shifted;
+}
+
+std::optional<DayStatus> dayStatusOf(int absences, int attendances)
+{
+    if (absences == 0 && attendances == 0)
+        return std::nullopt;
+    if (absences == 0)
+        return DayStatus::AllPresent;
+    if (attendances == 0)
+        return DayStatus::AllAbsent;
+    return DayStatus::PartlyPresent;
+}
+
+std::optional<QString> attendanceRateText(int attended, int divisor)
+{
+    if (divisor == 0)
+        return std::nullopt;
+    return platform::values::formatOneDecimal(100.0 * attended / divisor);
+}
+
+int trailingDaysWithoutAttendance(const DayCells& cells)
+{
+    int run = 0;
+    for (int i = kStatusWindowDays - 1; i >= 0; --i) {
+        if (cells[i].value_or(0) != 0)
+            break;
+        ++run;
+    }
+    return run;
+}
+
+QString slotColumn(int slot) { return QStringLiteral("shuseki%1").arg(slot); }
+QString periodColumn(int slot) { return QStringLiteral("jigen%1").arg(slot); }
+
+QString slotColumnList()
+{
+    QStringList columns;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << slotColumn(i);
+    return columns.join(QStringLiteral(", "));
+}
+
+QString periodColumnList()
+{
+    QStringList columns;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << periodColumn(i);
+    return columns.join(QStringLiteral(", "));
+}
+
+bool isFilledSlot(const QVariant& shuseki)
+{
+    return !shuseki.isNull() && shuseki.isValid() && !shuseki.toString().isEmpty();
+}
+
+bool isAttendedCode(const QVariant& shuseki)
+{
+    return isFilledSlot(shuseki) && shuseki.toString() != QLatin1String("0");
+}
+
+QString lessonKey(const QString& dateText, const QVariant& period)
+{
+    return dateText + (period.isNull() ? QString() : period.toString());
+}
+
+std::vector<ListedLesson> readLessonList(const QSqlQuery& query)
+{
+    std::vector<ListedLesson> lessons;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
+        const QVariant date = platform::field(query, slotColumn(i));
+        if (!isFilledSlot(date))
+            break;
+        lessons.push_back({date.toString(), platform::field(query, periodColumn(i))});
+    }
+    return lessons;
+}
+
+StoredWindowStart storedWindowStartOf(const QVariant& symd)
+{
+    StoredWindowStart start;
+    if (!symd.isValid() || symd.isNull() || symd.toString().trimmed().isEmpty())
+        return start;
+    start.rowsExist = true;
+    start.value = symd;
+    start.date = windowStartDate(symd);
+    return start;
+}
+
+StoredWindowStart readStoredWindowStart(const QSqlDatabase& attendance, const QString& subject)
+{
+    if (!subject.isNull()) {
+        const StoredWindowStart own = storedWindowStartOf(platform::scalarSql(
+            attendance, QStringLiteral("SELECT Symd FROM %1 WHERE Jkamoku = ?").arg(kSubjectWindowTable), {subject}));
+        if (own.rowsExist)
+            return own;
+    }
+    // Rows the rebuild adds for registrations carry no start; any other row has the common one.
+    for (const QString& table : {kSubjectWindowTable, kStudentWindowTable}) {
+        const StoredWindowStart any = storedWindowStartOf(platform::scalarSql(
+            attendance, QStringLiteral("SELECT Symd FROM %1 WHERE Symd IS NOT NULL LIMIT 1").arg(table)));
+        if (any.rowsExist)
+            return any;
+    }
+    return {};
+}
+
+} // namespace common::stats

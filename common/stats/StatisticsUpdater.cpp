@@ -1,0 +1,492 @@
+#include "StatisticsUpdater.h"
+
+#include "StatisticsRows.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/Values.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace common::stats {
+
+namespace {
+
+using platform::values::compareText;
+
+const QString kSummaryMismatch = QStringLiteral("error 0001");
+const QString kSubjectRowMissing = QStringLiteral("system error 003");
+const QString kLessonNotListed = QStringLiteral("科目別出欠状況データが更新されませんでした!");
+
+constexpr int kHighestCode = static_cast<int>(JudgementCode::LateAndLeftEarly);
+
+QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
+QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
+
+// The judgement a caller passes: a code 0..4 as number or text, or nothing (Null, empty text).
+std::optional<int> judgementCode(const QVariant& judgement)
+{
+    if (!judgement.isValid() || judgement.isNull() || judgement.toString().trimmed().isEmpty())
+        return std::nullopt;
+    const auto code = cellValue(judgement);
+    if (!code || *code < 0 || *code > kHighestCode)
+        throw platform::Failure(QStringLiteral("判定コードが正しくありません: %1").arg(judgement.toString()));
+    return code;
+}
+
+QDate lessonDateOf(const QString& date)
+{
+    const auto parsed = platform::values::parseDate(date);
+    if (!parsed)
+        throw platform::Failure(QStringLiteral("授業日が正しくありません: %1").arg(date));
+    return *parsed;
+}
+
+// One summary row of the student as it is being rewritten.
+struct SummaryRowState {
+    QString kamoku;
+    int index = 0;
+    DayCells cells{};
+};
+
+} // namespace
+
+StatisticsUpdater::StatisticsUpdater(QSqlDatabase attendance) : m_db(std::move(attendance)) {}
+
+QSqlQuery& StatisticsUpdater::run(const QString& sql, const QVariantList& values)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        found = m_statements.emplace(sql, platform::prepareSql(m_db, sql)).first;
+    platform::execPrepared(found->second, values);
+    return found->second;
+}
+
+void StatisticsUpdater::updateAttendanceStatus(StatusUpdateMode mode, const QString& studentNo,
+                                               const QString& subject, const QString& date, int period,
+                                               QVariant& judgement)
+{
+    const QDate lessonDate = lessonDateOf(date);
+    const std::optional<int> code =
+        mode == StatusUpdateMode::ApplyJudgement ? judgementCode(judgement) : std::optional<int>(0);
+    // A withdrawn lesson counts as an absence; the caller's variable says so afterwards.
+    if (mode == StatusUpdateMode::WithdrawJudgement)
+        judgement = 0;
+
+    if (!updateDayWindow(mode, studentNo, subject, lessonDate, code))
+        return;
+    updateLessonTally(mode, studentNo, subject, platform::values::toShortDate(lessonDate), period, code);
+}
+
+// ---- Day windows ---------------------------------------------------------------------------------
+
+void StatisticsUpdater::shiftWindows(int days, const QVariant& newStart)
+{
+    QStringList cells;
+    for (int i = 1; i <= kStatusWindowDays; ++i) {
+        const int from = i + days;
+        cells << QStringLiteral("%1 = %2").arg(dayColumn(i),
+                                               from <= kStatusWindowDays ? dayColumn(from) : QStringLiteral("NULL"));
+    }
+    const QString assignments = cells.join(QStringLiteral(", "));
+    // Every row moves by the same distance in one statement, so all rows stay on one start.
+    for (const QString& table : {kSubjectWindowTable, kStudentWindowTable})
+        platform::runSql(m_db,
+                         QStringLiteral("UPDATE %1 SET Symd = ?, %2, SGsur = ?").arg(table, assignments),
+                         {newStart, QStringLiteral("0")});
+}
+
+bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                                        const QDate& lessonDate, std::optional<int> judgement)
+{
+    const QDate today = platform::Clock::today();
+    const QDate currentStart = windowStartEndingOn(today);
+    if (lessonDate < currentStart)
+        return true; // older than any window the update keeps: tallies only
+
+    // The subject's own window row: the start to measure on, and the days it had a lesson.
+    QSqlQuery& subjectRow = run(QStringLiteral("SELECT Symd, %1 FROM %2 WHERE Jkamoku = ?")
+                                    .arg(dayColumnList(), kSubjectWindowTable),
+                                {subject});
+    const bool subjectRowExisted = subjectRow.next();
+    const QVariant ownStart = subjectRowExisted ? subjectRow.value(0) : QVariant();
+    DayCells subjectCells = subjectRowExisted ? readDayCells(subjectRow) : DayCells{};
+    subjectRow.finish();
+    StoredWindowStart stored = storedWindowStartOf(ownStart);
+    if (!stored.rowsExist)
+        stored = readStoredWindowStart(m_db); // a new subject is measured on the rows already there
+
+    // The window the tables are on: normally today's; a rebuild for a later day leaves a later one,
+    // which is kept (cells are placed on it) until today catches up, so that no stored day is lost.
+    QDate start = currentStart;
+    QVariant startValue = windowStartText(currentStart);
+    int shift = 0;
+    if (stored.rowsExist) {
+        if (!stored.date) {
+            shift = kStatusWindowDays; // a start that cannot be read places no cell: start afresh
+        } else if (*stored.date < currentStart) {
+            shift = static_cast<int>(stored.date->daysTo(currentStart));
+        } else {
+            start = *stored.date;
+            startValue = stored.value;
+        }
+    }
+    const int n = dayIndex(start, lessonDate);
+    if (!isDayInWindow(n))
+        return true;
+    if (shift > 0) {
+        shiftWindows(shift, startValue);
+        subjectCells = shiftedCells(subjectCells, shift);
+    }
+
+    const QString cellN = dayColumn(n);
+
+    // The subject had a lesson on the day.
+    if (!subjectRowExisted)
+        run(QStringLiteral("INSERT INTO %1 (Jkamoku, Symd, %2) VALUES (?, ?, ?)").arg(kSubjectWindowTable, cellN),
+            {subject, startValue, 1});
+    else if (subjectCells[n - 1] != 1)
+        run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Jkamoku = ?").arg(kSubjectWindowTable, cellN), {1, subject});
+
+    // The student's subject cell.
+    QSqlQuery& ownRow = run(
+        QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?").arg(cellN, kStudentWindowTable),
+        {studentNo, subject});
+    const bool ownRowExisted = ownRow.next();
+    const std::optional<int> old = ownRowExisted ? cellValue(ownRow.value(0)) : std::nullopt;
+    ownRow.finish();
+    const std::optional<int> now = mode == StatusUpdateMode::WithdrawJudgement ? std::optional<int>(0) : judgement;
+    if (!ownRowExisted)
+        run(QStringLiteral("INSERT INTO %1 (gno, kamoku, Symd, %2) VALUES (?, ?, ?, ?)").arg(kStudentWindowTable, cellN),
+            {studentNo, subject, startValue, numberOrNull(now)});
+    else if (old != now)
+        run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cellN),
+            {numberOrNull(now), studentNo, subject});
+
+    // The day's counts as his summary rows hold them.
+    std::vector<SummaryRowState> rows;
+    QSqlQuery& summary =
+        run(QStringLiteral("SELECT kamoku, %1 FROM %2 WHERE gno = ? AND kamoku >= ? AND kamoku <= ? ORDER BY kamoku")
+                .arg(dayColumnList(), kStudentWindowTable),
+            {studentNo, kSummarySubjects.front(), kSummarySubjects.back()});
+    while (summary.next()) {
+        SummaryRowState row;
+        row.kamoku = summary.value(0).toString();
+        row.index = summaryIndexOf(row.kamoku).value_or(0);
+        row.cells = readDayCells(summary);
+        rows.push_back(row);
+    }
+    summary.finish();
+
+    std::array<int, kSummaryRowCount> counts{};
+    for (const SummaryRowState& row : rows)
+        counts[row.index] = row.cells[n - 1].value_or(0);
+    const auto count = [&counts](std::optional<int> code, int delta) {
+        if (!code || *code < 0 || *code > kHighestCode)
+            return;
+        counts[*code] = std::max(0, counts[*code] + delta);
+        if (*code > 1)
+            counts[1] = std::max(0, counts[1] + delta);
+    };
+    // The cell held one judgement; the new one takes its place in the counts.
+    if (!rows.empty())
+        count(old, -1);
+    count(now, +1);
+    const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
+
+    // A student new to the summary rows, judged on day 30: where his subject had a lesson on day 31,
+    // that day counts as his absence.
+    const auto hasRow = [&rows](int index) {
+        return std::any_of(rows.begin(), rows.end(), [index](const SummaryRowState& row) {
+            return row.kamoku == kSummarySubjects[index];
+        });
+    };
+    std::vector<int> filledDays;
+    if (n == kStatusWindowDays - 1 && !hasRow(0)) {
+        QSqlQuery& own = run(QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?")
+                                 .arg(dayColumnList(), kStudentWindowTable),
+                             {studentNo, subject});
+        const bool found = own.next();
+        const DayCells ownCells = found ? readDayCells(own) : DayCells{};
+        own.finish();
+        if (!found) {
+            platform::showMessage(kSubjectRowMissing);
+            return false;
+        }
+        for (int i = n + 1; i <= kStatusWindowDays; ++i) {
+            if (subjectCells[i - 1] && !ownCells[i - 1]) {
+                run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?")
+                        .arg(kStudentWindowTable, dayColumn(i)),
+                    {0, studentNo, subject});
+                filledDays.push_back(i);
+            }
+        }
+    }
+
+    // Every student has all six summary rows.
+    for (int t = 0; t < kSummaryRowCount; ++t) {
+        if (hasRow(t))
+            continue;
+        SummaryRowState row;
+        row.kamoku = kSummarySubjects[t];
+        row.index = t;
+        QStringList columns{QStringLiteral("gno"), QStringLiteral("kamoku"), QStringLiteral("Symd")};
+        QVariantList values{studentNo, row.kamoku, startValue};
+        if (t == 0 || t == static_cast<int>(SummaryRow::DaySummary)) {
+            for (int day : filledDays) {
+                row.cells[day - 1] = t == 0 ? 1 : static_cast<int>(DayStatus::AllAbsent);
+                columns << dayColumn(day);
+                values << *row.cells[day - 1];
+            }
+        }
+        run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(kStudentWindowTable, columns.join(QStringLiteral(", ")),
+                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+            values);
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end(), [](const SummaryRowState& a, const SummaryRowState& b) {
+        return compareText(a.kamoku, b.kamoku) < 0;
+    });
+
+    // Write the day into rows "99990" .. "99995", in this order; the rate and the run on "99995".
+    int divisor = 0;
+    int attended = 0;
+    int expected = 0;
+    for (SummaryRowState& row : rows) {
+        if (expected >= kSummaryRowCount || row.kamoku != kSummarySubjects[expected]) {
+            platform::showMessage(kSummaryMismatch);
+            return false;
+        }
+        if (expected < static_cast<int>(SummaryRow::DaySummary)) {
+            const std::optional<int> value =
+                counts[expected] >= 1 ? std::optional<int>(counts[expected]) : std::nullopt;
+            if (row.cells[n - 1] != value) {
+                row.cells[n - 1] = value;
+                run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cellN),
+                    {numberOrNull(value), studentNo, row.kamoku});
+            }
+            if (expected == static_cast<int>(SummaryRow::AbsenceCount))
+                divisor += sumOfCells(row.cells);
+            if (expected == static_cast<int>(SummaryRow::AttendanceCount)) {
+                divisor += sumOfCells(row.cells);
+                attended += sumOfCells(row.cells);
+            }
+        } else {
+            row.cells[n - 1] = status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
+            const int streak = trailingDaysWithoutAttendance(row.cells);
+            if (const auto rate = attendanceRateText(attended, divisor))
+                run(QStringLiteral("UPDATE %1 SET %2 = ?, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
+                        .arg(kStudentWindowTable, cellN),
+                    {numberOrNull(row.cells[n - 1]), *rate, streak, studentNo, row.kamoku});
+            else
+                run(QStringLiteral("UPDATE %1 SET %2 = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
+                        .arg(kStudentWindowTable, cellN),
+                    {numberOrNull(row.cells[n - 1]), streak, studentNo, row.kamoku});
+        }
+        ++expected;
+    }
+    return true;
+}
+
+// ---- Lesson list and tallies ---------------------------------------------------------------------
+
+namespace {
+
+struct LessonListRow {
+    bool exists = false;
+    std::array<QVariant, kMaxLessonsPerSubject> dates;
+    std::array<QVariant, kMaxLessonsPerSubject> periods;
+
+    int listed() const
+    {
+        int m = 0;
+        while (m < kMaxLessonsPerSubject && isFilledSlot(dates[m]))
+            ++m;
+        return m;
+    }
+    QString key(int slot) const { return lessonKey(dates[slot - 1].toString(), periods[slot - 1]); }
+};
+
+// "shuseki1, …, shuseki50, jigen1, …, jigen50".
+QString listColumns() { return slotColumnList() + QStringLiteral(", ") + periodColumnList(); }
+
+} // namespace
+
+void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                                          const QString& dateText, int period, std::optional<int> judgement)
+{
+    const bool withdraw = mode == StatusUpdateMode::WithdrawJudgement;
+    const QString key = lessonKey(dateText, period);
+
+    LessonListRow list;
+    QSqlQuery& listQuery = run(
+        QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
+        {subject, static_cast<int>(TallyKind::LessonList)});
+    list.exists = listQuery.next();
+    if (list.exists) {
+        for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
+            list.dates[i - 1] = platform::field(listQuery, slotColumn(i));
+            list.periods[i - 1] = platform::field(listQuery, periodColumn(i));
+        }
+    }
+    listQuery.finish();
+    // Withdrawing from a subject without a list changes nothing; it gets its list with a first judgement.
+    if (!list.exists && withdraw)
+        return;
+    if (!list.exists)
+        run(QStringLiteral("INSERT INTO %1 (kamoku, kbn, Gno, jcnt, scnt) VALUES (?, ?, ?, 0, 0)").arg(kLessonTallyTable),
+            {subject, static_cast<int>(TallyKind::LessonList), QStringLiteral("")});
+
+    // The lesson's slot, in order of lesson key.
+    enum class Place { Appended, Listed, Inserted };
+    int slot = 0;
+    Place place = Place::Appended;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
+        if (!isFilledSlot(list.dates[i - 1])) {
+            place = Place::Appended;
+        } else if (list.key(i) == key) {
+            place = Place::Listed;
+        } else if (compareText(key, list.key(i)) < 0) {
+            place = Place::Inserted;
+        } else {
+            continue;
+        }
+        slot = i;
+        break;
+    }
+    // Fifty lessons listed, all earlier: this one is not listed.
+    if (slot == 0)
+        return;
+    // Fifty lessons listed and this one earlier than some: inserting it would push the last lesson, with
+    // every student's judgement of it, out of the list, so it stays unlisted (the recount reports it).
+    if (place == Place::Inserted && isFilledSlot(list.dates[kMaxLessonsPerSubject - 1]))
+        return;
+    // Withdrawing a judgement of a lesson that is not listed leaves the list as it is.
+    if (withdraw && place != Place::Listed)
+        return;
+
+    const QString slotK = slotColumn(slot);
+    const QString periodK = periodColumn(slot);
+    if (place == Place::Inserted) {
+        // Every row of the subject moves up one slot from the lesson's slot on.
+        QStringList assignments{QStringLiteral("%1 = ''").arg(slotK), QStringLiteral("%1 = 0").arg(periodK)};
+        for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
+            assignments << QStringLiteral("%1 = %2").arg(slotColumn(i + 1), slotColumn(i));
+            assignments << QStringLiteral("%1 = %2").arg(periodColumn(i + 1), periodColumn(i));
+        }
+        assignments << QStringLiteral("jcnt = COALESCE(jcnt, 0) + 1");
+        run(QStringLiteral("UPDATE %1 SET %2 WHERE kamoku = ?").arg(kLessonTallyTable, assignments.join(QStringLiteral(", "))),
+            {subject});
+    }
+    if (place != Place::Listed)
+        run(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE kamoku = ? AND kbn = ?").arg(kLessonTallyTable, slotK, periodK),
+            {dateText, period, subject, static_cast<int>(TallyKind::LessonList)});
+    if (place == Place::Appended)
+        run(QStringLiteral("UPDATE %1 SET jcnt = COALESCE(jcnt, 0) + 1 WHERE kamoku = ? AND kbn = ?").arg(kLessonTallyTable),
+            {subject, static_cast<int>(TallyKind::StudentTally)});
+    const int listedLessons = list.listed() + (place == Place::Listed ? 0 : 1);
+
+    // The student's slot and his count of lessons attended.
+    const QString newCode = withdraw || !judgement ? QString(QLatin1String("")) : QString::number(*judgement);
+    QSqlQuery& tally = run(QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ? AND Gno = ?")
+                               .arg(slotK, kLessonTallyTable),
+                           {subject, static_cast<int>(TallyKind::StudentTally), studentNo});
+    const bool tallyExists = tally.next();
+    const QVariant oldCode = tallyExists ? tally.value(0) : QVariant();
+    tally.finish();
+    if (!tallyExists) {
+        if (!withdraw)
+            run(QStringLiteral("INSERT INTO %1 (kamoku, kbn, Gno, %2, jcnt, scnt) VALUES (?, ?, ?, ?, ?, ?)")
+                    .arg(kLessonTallyTable, slotK),
+                {subject, static_cast<int>(TallyKind::StudentTally), studentNo, newCode, listedLessons,
+                 isAttendedCode(newCode) ? 1 : 0});
+    } else {
+        // Measured on the stored code, so a repeated or mismatched withdrawal cannot drift the counter.
+        const int delta = (isAttendedCode(newCode) ? 1 : 0) - (isAttendedCode(oldCode) ? 1 : 0);
+        run(QStringLiteral("UPDATE %1 SET %2 = ?, scnt = COALESCE(scnt, 0) + ? WHERE kamoku = ? AND kbn = ? AND Gno = ?")
+                .arg(kLessonTallyTable, slotK),
+            {newCode, delta, subject, static_cast<int>(TallyKind::StudentTally), studentNo});
+    }
+
+    // A lesson that no student keeps a judgement for leaves the list.
+    if (isFilledSlot(newCode))
+        return;
+    QSqlQuery& kept = run(QStringLiteral("SELECT 1 FROM %1 WHERE kamoku = ? AND kbn = ? AND %2 IS NOT NULL AND %2 <> '' LIMIT 1")
+                              .arg(kLessonTallyTable, slotK),
+                          {subject, static_cast<int>(TallyKind::StudentTally)});
+    const bool stillHeld = kept.next();
+    kept.finish();
+    if (stillHeld)
+        return;
+    QStringList assignments;
+    for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
+        assignments << QStringLiteral("%1 = %2").arg(slotColumn(i), slotColumn(i + 1));
+        assignments << QStringLiteral("%1 = %2").arg(periodColumn(i), periodColumn(i + 1));
+    }
+    assignments << QStringLiteral("%1 = ''").arg(slotColumn(kMaxLessonsPerSubject))
+                << QStringLiteral("%1 = 0").arg(periodColumn(kMaxLessonsPerSubject))
+                << QStringLiteral("jcnt = CASE WHEN kbn = %1 THEN COALESCE(jcnt, 0) - 1 ELSE jcnt END")
+                       .arg(static_cast<int>(TallyKind::StudentTally));
+    run(QStringLiteral("UPDATE %1 SET %2 WHERE kamoku = ?").arg(kLessonTallyTable, assignments.join(QStringLiteral(", "))),
+        {subject});
+}
+
+// ---- Recount -------------------------------------------------------------------------------------
+
+void StatisticsUpdater::updateSubjectCounts(const QString& subject, const QString& date, int period)
+{
+    const QString dateText = platform::values::normalizeShortDate(date).value_or(date);
+    const QString key = lessonKey(dateText, period);
+
+    LessonListRow list;
+    QSqlQuery& listQuery = run(
+        QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
+        {subject, static_cast<int>(TallyKind::LessonList)});
+    list.exists = listQuery.next();
+    if (list.exists) {
+        for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
+            list.dates[i - 1] = platform::field(listQuery, slotColumn(i));
+            list.periods[i - 1] = platform::field(listQuery, periodColumn(i));
+        }
+    }
+    listQuery.finish();
+    if (!list.exists)
+        return;
+
+    int slot = 0;
+    for (int i = 1; i <= kMaxLessonsPerSubject && slot == 0; ++i)
+        if (!isFilledSlot(list.dates[i - 1]) || list.key(i) == key)
+            slot = i;
+    if (slot == 0) {
+        platform::showMessage(kLessonNotListed);
+        return;
+    }
+    const int listed = list.listed();
+    const int studentTally = static_cast<int>(TallyKind::StudentTally);
+
+    // Every registered student gets his tally row (several registrations of one student give one row).
+    run(QStringLiteral("INSERT INTO %1 (kamoku, kbn, Gno, %2, jcnt, scnt) "
+                       "SELECT r.Kamoku, %3, r.Gno, '', 0, 0 FROM 履修データ r "
+                       "WHERE r.Kamoku = ? AND r.Gno IS NOT NULL AND NOT EXISTS "
+                       "(SELECT 1 FROM %1 t WHERE t.kamoku = r.Kamoku AND t.kbn = %3 AND t.Gno = r.Gno) "
+                       "GROUP BY r.Kamoku, r.Gno")
+            .arg(kLessonTallyTable, slotColumn(slot), QString::number(studentTally)),
+        {subject});
+
+    // Lessons held: the listed ones; attended: his slots among them that hold a code other than "0".
+    QStringList attendedSlots;
+    for (int j = 1; j <= listed; ++j)
+        attendedSlots << QStringLiteral("CASE WHEN %1 IS NOT NULL AND %1 <> '' AND %1 <> '0' THEN 1 ELSE 0 END")
+                             .arg(slotColumn(j));
+    const QString scnt = attendedSlots.isEmpty() ? QStringLiteral("0") : attendedSlots.join(QStringLiteral(" + "));
+    run(QStringLiteral("UPDATE %1 SET jcnt = ?, scnt = %2 WHERE kamoku = ? AND kbn = ? "
+                       "AND Gno IN (SELECT Gno FROM 履修データ WHERE Kamoku = ?)")
+            .arg(kLessonTallyTable, scnt),
+        {listed, subject, studentTally, subject});
+}
+
+} // namespace common::stats

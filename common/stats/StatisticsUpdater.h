@@ -1,0 +1,42 @@
+#pragma once
+#include "common/Judgement.h"
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <map>
+#include <optional>
+
+namespace common::stats {
+
+// The incremental statistics update. It keeps its prepared statements, so a caller that handles a whole
+// lesson (an authentication runs it once per student) can use one object for all of its students;
+// UpdateAttendanceStatus and UpdateSubjectCounts make one per call. It never opens a transaction of its
+// own: it runs inside the caller's unit of work. Keep the object no longer than the connection.
+class StatisticsUpdater {
+public:
+    explicit StatisticsUpdater(QSqlDatabase attendance);
+
+    // See UpdateAttendanceStatus.
+    void updateAttendanceStatus(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                                const QString& date, int period, QVariant& judgement);
+    // See UpdateSubjectCounts.
+    void updateSubjectCounts(const QString& subject, const QString& date, int period);
+
+private:
+    // The day windows and summary rows; false when a message ended the update for this student.
+    bool updateDayWindow(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                         const QDate& lessonDate, std::optional<int> judgement);
+    void updateLessonTally(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                           const QString& dateText, int period, std::optional<int> judgement);
+    void shiftWindows(int days, const QVariant& newStart);
+
+    // A statement prepared once per object and run again with new values.
+    QSqlQuery& run(const QString& sql, const QVariantList& values);
+
+    QSqlDatabase m_db;
+    // std::map keeps a returned reference valid while other statements are added.
+    std::map<QString, QSqlQuery> m_statements;
+};
+
+} // namespace common::stats

@@ -1,0 +1,177 @@
+#include "TestDatabases.h"
+#include "common/schema/Installation.h"
+#include "common/schema/Schema.h"
+#include "platform/Database.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using common::schema::DatabaseKind;
+using common::schema::setupInstallation;
+
+namespace {
+
+// Rows per table of one database, to see that a repeated set-up adds nothing.
+std::map<QString, int> rowCounts(const QSqlDatabase& db, DatabaseKind kind)
+{
+    std::map<QString, int> counts;
+    for (const auto& table : common::schema::tables())
+        if (table.database == kind)
+            counts[table.name] =
+                platform::scalarSql(db, QStringLiteral("SELECT COUNT(*) FROM ") + common::schema::sqlName(table.name))
+                    .toInt();
+    return counts;
+}
+
+// Opens a database by its connection string for one check and closes it again.
+template <typename Check>
+void withDatabase(const QString& connectionString, Check check)
+{
+    const QString name = QStringLiteral("installation-check");
+    {
+        const QSqlDatabase db = platform::openDatabase(connectionString, name);
+        check(db);
+    }
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEST(SetupInstallation, CreatesSqliteInstallationAboveTheExeFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString root = temp.path() + QStringLiteral("/inst");
+    const QString programFolder = root + QStringLiteral("/exe");
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    const QString currentBefore = QDir::currentPath();
+
+    ASSERT_NO_THROW(setupInstallation(programFolder));
+
+    EXPECT_EQ(QDir::currentPath(), currentBefore);
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), "Provider=SQLite;Data Source=***/ZORODODDB.mdb\r\n");
+    EXPECT_EQ(fileBytes(programFolder + "/netdirD.txt"), "Provider=SQLite;Data Source=***/ZORODOD_D_DB.mdb\r\n");
+    ASSERT_TRUE(QFile::exists(root + "/ZORODODDB.mdb"));
+    ASSERT_TRUE(QFile::exists(root + "/ZORODOD_D_DB.mdb"));
+    EXPECT_FALSE(QFile::exists(programFolder + "/ZORODODDB.mdb"));
+
+    const QString master = "Provider=SQLite;Data Source=" + root + "/ZORODODDB.mdb";
+    const QString attendance = "Provider=SQLite;Data Source=" + root + "/ZORODOD_D_DB.mdb";
+    std::map<QString, int> masterCounts, attendanceCounts;
+    withDatabase(master, [&](const QSqlDatabase& db) {
+        masterCounts = rowCounts(db, DatabaseKind::Master);
+        EXPECT_EQ(masterCounts.at("期"), 1);
+        EXPECT_EQ(masterCounts.at("データフォーマット"), 1);
+        EXPECT_EQ(masterCounts.at("Periodlist"), 1);
+        EXPECT_FALSE(platform::tableExists(db, "出席データ")) << "attendance tables stay in their own database";
+    });
+    withDatabase(attendance, [&](const QSqlDatabase& db) {
+        attendanceCounts = rowCounts(db, DatabaseKind::Attendance);
+        EXPECT_FALSE(platform::tableExists(db, "期"));
+    });
+
+    ASSERT_NO_THROW(setupInstallation(programFolder));
+    withDatabase(master, [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Master), masterCounts); });
+    withDatabase(attendance,
+                 [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Attendance), attendanceCounts); });
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), "Provider=SQLite;Data Source=***/ZORODODDB.mdb\r\n");
+}
+
+TEST(SetupInstallation, ReportsWhatItCannotUse)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString currentBefore = QDir::currentPath();
+
+    EXPECT_THROW(setupInstallation(temp.path() + "/nowhere/exe"), platform::Failure);
+
+    const QString programFolder = temp.path() + "/inst/exe";
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    platform::writeTextFile(programFolder + "/netdir.txt", {"Provider=Access;Data Source=***/x.mdb"},
+                            platform::TextEncoding::Cp932);
+    try {
+        setupInstallation(programFolder);
+        ADD_FAILURE() << "an unknown provider must be reported";
+    } catch (const platform::Failure& failure) {
+        EXPECT_FALSE(failure.message().isEmpty());
+        EXPECT_FALSE(failure.message().contains("x.mdb")) << "connection strings are never shown";
+    }
+    EXPECT_EQ(QDir::currentPath(), currentBefore);
+    EXPECT_FALSE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
+}
+
+class SetupInstallationTest : public DbTest {};
+
+// An installation that already has its connection files (another place, or PostgreSQL) keeps them,
+// and gets its tables and installation rows in the databases they name.
+TEST_P(SetupInstallationTest, FillsTheDatabasesTheConnectionFilesName)
+{
+    const QString own = folder.path() + "/own";
+    const FreshDatabases fresh = createEmptyDatabases(engine(), own);
+    const QString programFolder = folder.path() + "/inst/exe";
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    platform::writeTextFile(programFolder + "/netdir.txt", {fresh.master}, platform::TextEncoding::Cp932);
+    platform::writeTextFile(programFolder + "/netdirD.txt", {fresh.attendance}, platform::TextEncoding::Cp932);
+    const QByteArray masterFile = fileBytes(programFolder + "/netdir.txt");
+
+    ASSERT_NO_THROW(setupInstallation(programFolder));
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), masterFile);
+    EXPECT_FALSE(QFile::exists(folder.path() + "/inst/ZORODODDB.mdb"));
+
+    std::map<QString, int> masterCounts, attendanceCounts;
+    withDatabase(fresh.master, [&](const QSqlDatabase& db) {
+        masterCounts = rowCounts(db, DatabaseKind::Master);
+        EXPECT_EQ(masterCounts.at("期"), 1);
+        EXPECT_EQ(masterCounts.at("外部出力パターン"), 1);
+    });
+    withDatabase(fresh.attendance, [&](const QSqlDatabase& db) {
+        attendanceCounts = rowCounts(db, DatabaseKind::Attendance);
+        EXPECT_EQ(attendanceCounts.size(), 8u);
+    });
+
+    ASSERT_NO_THROW(setupInstallation(programFolder));
+    withDatabase(fresh.master, [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Master), masterCounts); });
+    withDatabase(fresh.attendance,
+                 [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Attendance), attendanceCounts); });
+}
+
+VELMORA_ON_BOTH_ENGINES(SetupInstallationTest);
+
+TEST(DbSetupProgram, PreparesTheInstallationOfItsOwnFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString programFolder = temp.path() + "/inst/exe";
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    const QString program = programFolder + "/dbsetup";
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_DBSETUP_PATH), program));
+
+    QProcess run;
+    run.start(program, {});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    EXPECT_EQ(run.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QByteArray out = run.readAllStandardOutput();
+    EXPECT_EQ(out.count('\n'), 1) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODODDB.mdb"));
+    EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
+
+    // A connection file it cannot use: the message and a non-zero exit, nothing said about success.
+    platform::writeTextFile(programFolder + "/netdirD.txt", {"Provider=Nothing"}, platform::TextEncoding::Cp932);
+    QProcess failing;
+    failing.start(program, {});
+    ASSERT_TRUE(failing.waitForFinished(60000));
+    EXPECT_NE(failing.exitCode(), 0);
+    EXPECT_FALSE(failing.readAllStandardError().trimmed().isEmpty());
+    EXPECT_TRUE(failing.readAllStandardOutput().isEmpty());
+}
+
+} // namespace
