@@ -2,6 +2,7 @@
 #include "windows/Navigation.h"
 #include "common/ProgramDatabases.h"
 #include "platform/Dialogs.h"
+#include "platform/Failure.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])

@@ -1,0 +1,192 @@
+#include "ChosenFileImport.h"
+#include "ReaderLines.h"
+#include "RollgateState.h"
+#include "common/FolderMemory.h"
+#include "common/LatenessRejudge.h"
+#include "common/PeriodTimesLoader.h"
+#include "common/TouchRecording.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/ProgramStarter.h"
+#include "platform/TextFile.h"
+#include "platform/Values.h"
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace rollgate {
+
+namespace {
+
+const QString kNoFileGivenMessage = QStringLiteral("ファイルを指定してください");
+const QString kNoSuchFileMessage = QStringLiteral("ファイルを確認してください");
+const QString kWrongLayoutMessage = QStringLiteral("選択データが違います");
+const QString kNoDataMessage = QStringLiteral("データがありません");
+const QString kNoSubjectMessage = QStringLiteral("科目を選択してください");
+const QString kNoPeriodMessage = QStringLiteral("時限を入力してください");
+const QString kPeriodRangeMessage = QStringLiteral("時限は1～6を入力してください");
+const QString kNoTermMessage = QStringLiteral("初期設定で期間日を入力してください。");
+const QString kBadTermMessage = QStringLiteral("初期設定で期間日を正しく入力してください。");
+const QString kOutsideTermMessage = QStringLiteral("データの日付が初期設定の期間外です");
+const QString kUnreadableLinesMessage = QStringLiteral("取り込めない行が%1行ありました。");
+
+std::optional<QString> termDate(const QSqlQuery& query, const QString& column)
+{
+    const QVariant value = platform::field(query, column);
+    if (value.metaType().id() == QMetaType::QDate)
+        return platform::values::toShortDate(value.toDate());
+    return platform::values::normalizeShortDate(value.toString().trimmed());
+}
+
+} // namespace
+
+FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path)
+{
+    if (path.isEmpty()) {
+        platform::showMessage(kNoFileGivenMessage);
+        return FileCheckEnd::NoFileGiven;
+    }
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) {
+        platform::showMessage(kNoSuchFileMessage);
+        return FileCheckEnd::NoSuchFile;
+    }
+    std::vector<RawLine> lines;
+    try {
+        lines = splitLines(platform::readFileBytes(path));
+    } catch (const platform::Failure&) {
+        platform::showMessage(kNoSuchFileMessage);
+        return FileCheckEnd::NoSuchFile;
+    }
+    for (const RawLine& line : lines) {
+        // An empty or undecodable line says nothing about the layout; the next line decides.
+        if (!line.text || line.text->isEmpty())
+            continue;
+        const QStringList fields = line.text->split(u',');
+        if (fields.size() == 1) {
+            platform::showMessage(kWrongLayoutMessage);
+            return FileCheckEnd::Refused;
+        }
+        // The first field is the stamp here, whatever the reader format row says.
+        if (const std::optional<QString> date = stampDate(fields.first())) {
+            state.currentLessonDate = *date;
+            state.intakeFilePath = path;
+            return FileCheckEnd::Accepted;
+        }
+    }
+    platform::showMessage(kNoDataMessage);
+    return FileCheckEnd::Refused;
+}
+
+QStringList subjectPickerItems(const QSqlDatabase& master)
+{
+    QStringList items;
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
+    while (query.next())
+        items << platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
+    return items;
+}
+
+ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText, const QString& periodText)
+{
+    if (pickerText.isEmpty()) {
+        platform::showMessage(kNoSubjectMessage);
+        return ChosenImportEnd::NoSubject;
+    }
+    const std::optional<double> periodNumber = platform::values::toNumber(periodText);
+    if (!periodNumber) {
+        platform::showMessage(kNoPeriodMessage);
+        return ChosenImportEnd::BadPeriod;
+    }
+    const std::optional<int> period = platform::values::toWholeNumber(periodText);
+    if (!period || *period < 1 || *period > common::kPeriodsPerDay) {
+        platform::showMessage(kPeriodRangeMessage);
+        return ChosenImportEnd::BadPeriod;
+    }
+    const QString subject = pickerText.section(u'-', 0, 0);
+    common::AppContext& context = state.context;
+    int unreadable = 0;
+
+    try {
+        QString termStart;
+        QString termEnd;
+        {
+            QSqlQuery query = platform::runSql(context.master, QStringLiteral("SELECT ksymd, keymd FROM 期"));
+            if (!query.next()) {
+                platform::showMessage(kNoTermMessage);
+                return ChosenImportEnd::Stopped;
+            }
+            const std::optional<QString> start = termDate(query, QStringLiteral("ksymd"));
+            const std::optional<QString> end = termDate(query, QStringLiteral("keymd"));
+            if (!start || !end) {
+                platform::showMessage(kBadTermMessage);
+                return ChosenImportEnd::Stopped;
+            }
+            termStart = *start;
+            termEnd = *end;
+        }
+        // A missing period table is told; the times loaded at start-up stay in use.
+        common::LoadPeriodTimes(context);
+        const std::optional<ReaderFormat> format = readReaderFormat(context.master);
+        if (!format) {
+            platform::showMessage(kReaderFormatMessage);
+            return ChosenImportEnd::Stopped;
+        }
+
+        // The file is read whole before anything is written or emptied: choosing the work file itself
+        // must import its lines, not lose them.
+        const std::vector<RawLine> lines = splitLines(platform::readFileBytes(state.intakeFilePath));
+
+        platform::SqlTransaction transaction(context.attendance);
+        QString lastDate;
+        for (const RawLine& line : lines) {
+            if (!line.text) {
+                ++unreadable;
+                continue;
+            }
+            const QStringList fields = line.text->split(u',');
+            const std::optional<QString> card = fieldAt(fields, format->gno);
+            const std::optional<QString> stamp = fieldAt(fields, format->ymd);
+            if (!card || card->isEmpty() || !stamp)
+                continue;
+            const std::optional<QString> date = stampDate(*stamp);
+            if (!date)
+                continue; // a heading line, for example
+            if (platform::values::compareText(*date, termStart) < 0
+                || platform::values::compareText(*date, termEnd) > 0) {
+                platform::showMessage(kOutsideTermMessage);
+                return ChosenImportEnd::Stopped; // the transaction rolls back
+            }
+            const std::optional<QString> time = stampTime(*stamp);
+            if (!time) {
+                ++unreadable;
+                continue;
+            }
+            common::RecordTouch(context, *card, *date, *time, common::TouchMode::ReaderTouch, *period, subject);
+            lastDate = *date;
+        }
+
+        // A limit that was never stored (or is not minutes) leaves the judgements of the recording as they are.
+        const std::optional<int> limit =
+            platform::values::toWholeNumber(common::savedValue(context.master, common::LatenessLimit));
+        if (!lastDate.isEmpty() && limit && *limit >= 0 && *limit <= 59)
+            common::RejudgeLateness(context, lastDate, *period, *limit);
+        transaction.commit();
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        return ChosenImportEnd::Stopped;
+    }
+
+    // The reader intake's work file is emptied, unless it is the file just imported.
+    const QString workFile = QDir(platform::programFolder()).filePath(kReaderFileName);
+    const QFileInfo chosen(state.intakeFilePath);
+    if (QFileInfo::exists(workFile) && chosen.canonicalFilePath() != QFileInfo(workFile).canonicalFilePath())
+        QFile(workFile).resize(0);
+
+    if (unreadable > 0)
+        platform::showMessage(kUnreadableLinesMessage.arg(unreadable));
+    platform::showMessage(kChosenImportDoneMessage);
+    return ChosenImportEnd::Finished;
+}
+
+} // namespace rollgate

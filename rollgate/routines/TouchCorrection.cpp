@@ -1,0 +1,175 @@
+#include "TouchCorrection.h"
+#include "common/Judgement.h"
+#include "common/TouchRecording.h"
+#include "platform/Database.h"
+#include "platform/Failure.h"
+#include "platform/Values.h"
+
+namespace rollgate {
+namespace {
+
+// A date, a time or both in one box ("2024/5/13", "8:45", "2024/5/13 8:45:00"): the time of day, a date
+// alone being midnight.
+std::optional<QTime> timeOfDateOrTime(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (const auto time = platform::values::parseTime(trimmed))
+        return time;
+    if (platform::values::parseDate(trimmed))
+        return QTime(0, 0, 0);
+    const int blank = trimmed.indexOf(QLatin1Char(' '));
+    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
+        return platform::values::parseTime(trimmed.mid(blank + 1));
+    return std::nullopt;
+}
+
+// A time value, possibly after a date.
+std::optional<QTime> timeValue(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (const auto time = platform::values::parseTime(trimmed))
+        return time;
+    const int blank = trimmed.indexOf(QLatin1Char(' '));
+    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
+        return platform::values::parseTime(trimmed.mid(blank + 1));
+    return std::nullopt;
+}
+
+} // namespace
+
+StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardNo)
+{
+    StudentLookup lookup;
+    try {
+        auto query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
+        if (!query.next()) {
+            lookup.result = StudentLookupResult::NotRegistered;
+            return lookup;
+        }
+        const QVariant name = platform::field(query, QStringLiteral("gname"));
+        if (name.isNull() || name.toString().isEmpty()) {
+            lookup.result = StudentLookupResult::Failed;
+            return lookup;
+        }
+        lookup.result = StudentLookupResult::Found;
+        lookup.name = name.toString();
+    } catch (const platform::Failure&) {
+        lookup.result = StudentLookupResult::Failed;
+    }
+    return lookup;
+}
+
+CorrectionCheck CheckCorrectionTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd)
+{
+    CorrectionCheck check;
+    const auto entry = timeOfDateOrTime(entryText);
+    if (!entry) {
+        check.refusal = CorrectionRefusal{kBadTime, false};
+        return check;
+    }
+
+    CorrectionTimes times;
+    times.entry = platform::values::toTimeText(*entry);
+    const QString exitTrimmed = exitText.trimmed();
+    const auto exit = timeValue(exitTrimmed);
+    // Midnight counts as no exit time.
+    const bool noExit = exitTrimmed.isEmpty() || (exit && *exit == QTime(0, 0, 0));
+    if (!noExit) {
+        if (!exit) {
+            check.refusal = CorrectionRefusal{kBadTime, true};
+            return check;
+        }
+        if (!(*exit < periodEnd)) {
+            check.refusal = CorrectionRefusal{kBadTime + SystemTimeText(periodEnd) + QStringLiteral("まで"), true};
+            return check;
+        }
+        if (!(*entry < *exit)) {
+            check.refusal = CorrectionRefusal{kBadTime, true};
+            return check;
+        }
+        times.exit = platform::values::toTimeText(*exit);
+    }
+    check.times = times;
+    return check;
+}
+
+QString SystemTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
+
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+                      const CorrectionTimes& times)
+{
+    platform::SqlTransaction work(context.attendance);
+    common::RecordTouch(context, cardNo, lesson.date, times.entry, common::TouchMode::EntryTime, lesson.period,
+                        lesson.subject);
+    if (times.exit)
+        common::RecordTouch(context, cardNo, lesson.date, *times.exit, common::TouchMode::ExitTime, lesson.period,
+                            lesson.subject);
+    work.commit();
+}
+
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+                                 int judgementCode)
+{
+    const QVariantList key{cardNo, lesson.date, lesson.period, lesson.subject};
+    platform::SqlTransaction work(context.attendance);
+    const int rows = platform::scalarSql(context.attendance,
+                                         QStringLiteral("SELECT COUNT(*) FROM 出席データ "
+                                                        "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
+                                         key)
+                         .toInt();
+    const QString text = common::judgementText(judgementCode);
+    if (rows == 0)
+        platform::runSql(context.attendance,
+                         QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, "
+                                        "ShanteiN) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {cardNo, lesson.date, lesson.period, lesson.subject, QString(""), QString(""), judgementCode,
+                          text});
+    else
+        platform::runSql(context.attendance,
+                         QStringLiteral("UPDATE 出席データ SET Shantei = ?, ShanteiN = ? "
+                                        "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
+                         {judgementCode, text, cardNo, lesson.date, lesson.period, lesson.subject});
+    context.currentPeriod = lesson.period;
+    work.commit();
+}
+
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson)
+{
+    platform::runSql(context.attendance,
+                     QStringLiteral("DELETE FROM 出席データ WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
+                     {cardNo, lesson.date, lesson.period, lesson.subject});
+}
+
+QStringList JudgementPickerItems()
+{
+    QStringList items;
+    for (int code = 0; code <= 4; ++code)
+        items << common::judgementPickerLabel(code);
+    return items;
+}
+
+std::optional<int> JudgementCodeOfPickerText(const QString& text)
+{
+    const int index = JudgementPickerItems().indexOf(text.trimmed());
+    if (index < 0)
+        return std::nullopt;
+    return index;
+}
+
+QString PickerItemForJudgementText(const QString& judgementText)
+{
+    const QString text = judgementText.trimmed();
+    if (text.isEmpty() || text == QStringLiteral("出席"))
+        return common::judgementPickerLabel(1);
+    if (text == QStringLiteral("欠席"))
+        return common::judgementPickerLabel(0);
+    if (text == QStringLiteral("遅刻"))
+        return common::judgementPickerLabel(2);
+    if (text == QStringLiteral("早退"))
+        return common::judgementPickerLabel(3);
+    if (text == QStringLiteral("遅刻,早退"))
+        return common::judgementPickerLabel(4);
+    return {};
+}
+
+} // namespace rollgate

@@ -1,0 +1,69 @@
+#pragma once
+#include "common/AppContext.h"
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <optional>
+
+// The routines of the correction dialog 出席訂正: one raw row of the lesson under review is corrected,
+// added or deleted. Only 出席データ is written; the statistics follow at authentication.
+namespace rollgate {
+
+inline const QString kBadTime = QStringLiteral("時間を正しく入力してください。");
+
+// The lesson and row one opening of the dialog works on.
+struct CorrectionTarget {
+    QString date;    // "yy/mm/dd"
+    int period = 0;
+    QString subject;
+};
+
+enum class StudentLookupResult { Found, NotRegistered, Failed };
+struct StudentLookup {
+    StudentLookupResult result = StudentLookupResult::Failed;
+    QString name;
+};
+// The 学生マスター row of a card number. Failed when the query cannot run or the row has no name.
+StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardNo);
+
+// Times typed in the dialog, rewritten as the boxes then show them.
+struct CorrectionTimes {
+    QString entry;               // "hh:mm:ss"
+    std::optional<QString> exit; // "hh:mm:ss"; nullopt when the row gets no exit time
+};
+struct CorrectionRefusal {
+    QString message;
+    bool exitBox = false; // the focus goes to the exit box, else to the entry box
+};
+// Checks the entry and exit boxes against each other and against the end of the lesson's period.
+// Exactly one of times / refusal is set.
+struct CorrectionCheck {
+    std::optional<CorrectionTimes> times;
+    std::optional<CorrectionRefusal> refusal;
+};
+CorrectionCheck CheckCorrectionTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd);
+
+// A time of day as the system shows it: 8:45:00, 0:00:00.
+QString SystemTimeText(const QTime& time);
+
+// Replaces the row's times by the typed ones (created when missing) and lets RecordTouch judge it.
+// Both recordings are one unit: either both are stored or neither.
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+                      const CorrectionTimes& times);
+
+// For a lesson without touch times: the judgement chosen in the picker is written into the row (added
+// with empty times when missing); the row's times stay as they are.
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+                                 int judgementCode);
+
+// Deletes the one raw row of the card in the lesson.
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson);
+
+// "0-欠席" … "4-遅早", in this order.
+QStringList JudgementPickerItems();
+// The code before the hyphen of a picker text; nullopt when the text is not one of the items.
+std::optional<int> JudgementCodeOfPickerText(const QString& text);
+// The picker item a grid judgement text stands for ("" and "出席" give "1-出席"); empty when none.
+QString PickerItemForJudgementText(const QString& judgementText);
+
+} // namespace rollgate

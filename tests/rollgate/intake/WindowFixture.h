@@ -1,0 +1,75 @@
+#pragma once
+#include "IntakeFixture.h"
+#include "RecordingStarter.h"
+#include "windows/Navigation.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+// rollgate's windows on the test databases: controls found by name, clicked and typed into.
+class IntakeWindowTest : public IntakeTest {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            widget->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        IntakeTest::TearDown();
+    }
+
+    template <typename T = QWidget>
+    T* control(QWidget* window, const QString& name)
+    {
+        T* found = window ? window->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    void click(QWidget* window, const QString& button)
+    {
+        QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
+    }
+    void typeEnter(QWidget* window, const QString& box, const QString& text)
+    {
+        QLineEdit* edit = control<QLineEdit>(window, box);
+        edit->setText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    static QString cell(QTableWidget* grid, int row, int column)
+    {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+    static QStringList gridRows(QTableWidget* grid)
+    {
+        QStringList rows;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 1; column < grid->columnCount(); ++column)
+                cells << cell(grid, row, column);
+            rows << cells.join(u'|');
+        }
+        return rows;
+    }
+    // A top-level window of the program by its name, if it is open (not closing).
+    QWidget* openWindow(const QString& name)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                return widget;
+        return nullptr;
+    }
+    void addRaw(const QString& card, const QString& date, int period, const QString& subject)
+    {
+        sql(ctx.attendance, QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Shantei, ShanteiN) "
+                                           "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {card, date, period, subject, QStringLiteral("08:45:00"), 1, QString("")});
+    }
+
+    RecordingStarter starter;
+};

@@ -1,0 +1,106 @@
+#include "FtpTestServer.h"
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTcpSocket>
+#include <QThread>
+
+namespace {
+
+QString faultScript()
+{
+    // The script ships beside this file in the source tree.
+    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/ftp_fault_server.py");
+}
+
+bool portAccepts(int port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
+    return socket.waitForConnected(200);
+}
+
+} // namespace
+
+int freeLocalPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0))
+        return 0;
+    return probe.serverPort();
+}
+
+FtpTestServer::FtpTestServer(Mode mode, const QString& user, const QString& password)
+    : m_user(user), m_password(password)
+{
+    if (!m_root.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return;
+    }
+    m_port = freeLocalPort();
+    QStringList arguments;
+    if (mode == Mode::Normal) {
+        arguments = {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
+                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                     QStringLiteral("-u"), m_user, QStringLiteral("-P"), m_password,
+                     QStringLiteral("-d"), m_root.path(), QStringLiteral("-w")};
+    } else {
+        arguments = {faultScript(), QString::number(m_port), m_user, m_password, m_root.path(),
+                     mode == Mode::DropDuringRetr ? QStringLiteral("drop") : QStringLiteral("stall")};
+    }
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
+    if (!m_process.waitForStarted(5000)) {
+        m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
+        return;
+    }
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        if (portAccepts(m_port)) {
+            m_running = true;
+            return;
+        }
+        if (m_process.state() == QProcess::NotRunning)
+            break;
+        QThread::msleep(50);
+    }
+    m_error = QStringLiteral("the FTP server did not come up: ") + QString::fromUtf8(m_process.readAll());
+}
+
+FtpTestServer::~FtpTestServer()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void FtpTestServer::putFile(const QString& relativePath, const QByteArray& content) const
+{
+    const QString path = m_root.filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(content);
+}
+
+bool FtpTestServer::hasFile(const QString& relativePath) const
+{
+    return QFileInfo::exists(m_root.filePath(relativePath));
+}
+
+QByteArray FtpTestServer::fileContent(const QString& relativePath) const
+{
+    QFile file(m_root.filePath(relativePath));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+SilentServer::SilentServer()
+{
+    // Connections complete in the kernel's backlog; nothing ever reads or writes them.
+    m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+    m_server.pauseAccepting();
+}
