@@ -314,18 +314,10 @@ struct LessonListRow {
 // "shuseki1, …, shuseki50, jigen1, …, jigen50".
 QString listColumns() { return slotColumnList() + QStringLiteral(", ") + periodColumnList(); }
 
-} // namespace
-
-void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
-                                          const QString& dateText, int period, std::optional<int> judgement)
+// The subject's lesson list from a query over listColumns() (no row: exists stays false).
+LessonListRow readLessonListRow(QSqlQuery& listQuery)
 {
-    const bool withdraw = mode == StatusUpdateMode::WithdrawJudgement;
-    const QString key = lessonKey(dateText, period);
-
     LessonListRow list;
-    QSqlQuery& listQuery = run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
-        {subject, static_cast<int>(TallyKind::LessonList)});
     list.exists = listQuery.next();
     if (list.exists) {
         for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
@@ -334,6 +326,20 @@ void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& 
         }
     }
     listQuery.finish();
+    return list;
+}
+
+} // namespace
+
+void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
+                                          const QString& dateText, int period, std::optional<int> judgement)
+{
+    const bool withdraw = mode == StatusUpdateMode::WithdrawJudgement;
+    const QString key = lessonKey(dateText, period);
+
+    const LessonListRow list = readLessonListRow(
+        run(QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
+            {subject, static_cast<int>(TallyKind::LessonList)}));
     // Withdrawing from a subject without a list changes nothing; it gets its list with a first judgement.
     if (!list.exists && withdraw)
         return;
@@ -442,18 +448,9 @@ void StatisticsUpdater::updateSubjectCounts(const QString& subject, const QStrin
     const QString dateText = platform::values::normalizeShortDate(date).value_or(date);
     const QString key = lessonKey(dateText, period);
 
-    LessonListRow list;
-    QSqlQuery& listQuery = run(
-        QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
-        {subject, static_cast<int>(TallyKind::LessonList)});
-    list.exists = listQuery.next();
-    if (list.exists) {
-        for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
-            list.dates[i - 1] = platform::field(listQuery, slotColumn(i));
-            list.periods[i - 1] = platform::field(listQuery, periodColumn(i));
-        }
-    }
-    listQuery.finish();
+    const LessonListRow list = readLessonListRow(
+        run(QStringLiteral("SELECT %1 FROM %2 WHERE kamoku = ? AND kbn = ?").arg(listColumns(), kLessonTallyTable),
+            {subject, static_cast<int>(TallyKind::LessonList)}));
     if (!list.exists)
         return;
 

@@ -3,6 +3,7 @@
 #include "routines/RollgateState.h"
 #include "windows/AuthenticationWindow.h"
 #include "windows/Navigation.h"
+#include "WindowTesting.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,9 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            widget->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windowtesting::closeAllWindows();
         state.context = common::AppContext();
         AuthTest::TearDown();
     }
@@ -46,11 +45,7 @@ protected:
         return found;
     }
     QTableWidget* grid() { return control<QTableWidget>(QStringLiteral("MSFlexGrid1")); }
-    QString cell(int row, int column)
-    {
-        const QTableWidgetItem* item = grid()->item(row, column);
-        return item ? item->text() : QString();
-    }
+    QString cell(int row, int column) { return windowtesting::gridCell(grid(), row, column); }
     QStringList column(int columnIndex)
     {
         QStringList out;
@@ -75,14 +70,7 @@ protected:
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
     }
     // A top-level window of the program by its name, if it is open (not closing).
-    QWidget* openWindow(const QString& name)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == name && widget->isVisible())
-                return widget;
-        return nullptr;
-    }
+    QWidget* openWindow(const QString& name) { return windowtesting::openTopLevelWindow(name); }
 
     rollgate::RollgateState state;
     QPointer<rollgate::AuthenticationWindow> window;

@@ -2,6 +2,7 @@
 #include "IntakeFixture.h"
 #include "RecordingStarter.h"
 #include "windows/Navigation.h"
+#include "WindowTesting.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -16,9 +17,7 @@ class IntakeWindowTest : public IntakeTest {
 protected:
     void TearDown() override
     {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            widget->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        windowtesting::closeAllWindows();
         IntakeTest::TearDown();
     }
 
@@ -39,11 +38,7 @@ protected:
         edit->setText(text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
-    static QString cell(QTableWidget* grid, int row, int column)
-    {
-        const QTableWidgetItem* item = grid->item(row, column);
-        return item ? item->text() : QString();
-    }
+    static QString cell(QTableWidget* grid, int row, int column) { return windowtesting::gridCell(grid, row, column); }
     static QStringList gridRows(QTableWidget* grid)
     {
         QStringList rows;
@@ -56,14 +51,7 @@ protected:
         return rows;
     }
     // A top-level window of the program by its name, if it is open (not closing).
-    QWidget* openWindow(const QString& name)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == name && widget->isVisible())
-                return widget;
-        return nullptr;
-    }
+    QWidget* openWindow(const QString& name) { return windowtesting::openTopLevelWindow(name); }
     void addRaw(const QString& card, const QString& date, int period, const QString& subject)
     {
         sql(ctx.attendance, QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Shantei, ShanteiN) "
