@@ -104,8 +104,10 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
 {
     const QDate today = platform::Clock::today();
     const QDate currentStart = windowStartEndingOn(today);
-    if (lessonDate < currentStart)
-        return true; // older than any window the update keeps: tallies only
+    // Only the 31 days ending today have a day window; a later window kept from a rebuild does not let a
+    // lesson dated after today in.
+    if (lessonDate < currentStart || lessonDate > today)
+        return true; // tallies only
 
     // The subject's own window row: the start to measure on, and the days it had a lesson.
     QSqlQuery& subjectRow = run(QStringLiteral("SELECT Symd, %1 FROM %2 WHERE Jkamoku = ?")

@@ -126,6 +126,25 @@ TEST_P(AttendanceStatus, LessonsOfOneDay)
     EXPECT_EQ(tally("B", 3), (Tally{{"2", "", ""}, 3, 1}));
 }
 
+TEST_P(AttendanceStatus, ChangedJudgementMovesTheDayCountsOfAMixedDay)
+{
+    // Two subjects on one day; the second one's judgement changes and is then withdrawn, and each time the
+    // old code leaves the counts and the new one enters them.
+    apply("A", day(0), 1, 1, "2001");
+    apply("A", day(0), 2, 0, "2002");
+    EXPECT_EQ(summary("A", 31), (std::array<int, 6>{1, 1, N, N, N, 1}));
+    apply("A", day(0), 2, 4, "2002");
+    EXPECT_EQ(summary("A", 31), (std::array<int, 6>{N, 2, N, N, 1, 2}));
+    apply("A", day(0), 2, 3, "2002");
+    EXPECT_EQ(summary("A", 31), (std::array<int, 6>{N, 2, N, 1, N, 2}));
+    withdraw("A", day(0), 2, 3, "2002");
+    EXPECT_EQ(summary("A", 31), (std::array<int, 6>{1, 1, N, N, N, 1}));
+    withdraw("A", day(0), 1, 1, "2001");
+    EXPECT_EQ(summary("A", 31), (std::array<int, 6>{2, N, N, N, N, 0}));
+    EXPECT_EQ(summaryColumn("A", "SGsur").toString(), "0.0");
+    EXPECT_EQ(summaryColumn("A", "renzoku").toInt(), 31);
+}
+
 TEST_P(AttendanceStatus, WithdrawAfterApply)
 {
     apply("A", day(-1), 1, 2);
@@ -234,10 +253,14 @@ TEST_P(AttendanceStatus, LaterStoredStartIsKept)
     EXPECT_EQ(cell("B", subject, 26), 2);
     EXPECT_EQ(subjectCell(subject, 26), 1);
     EXPECT_EQ(summary("B", 26), (std::array<int, 6>{N, 1, 1, N, N, 2}));
-    // A day before that window's start: tallies only.
+    // A day before that window's start, or after today although inside it: tallies only.
     apply("C", day(-28), 1, 1);
     EXPECT_EQ(rows("出欠状況データ", "gno = ?", {"C"}), 0);
     EXPECT_EQ(tally("C", 3).scnt, 1);
+    apply("D", day(2), 1, 1);
+    EXPECT_EQ(rows("出欠状況データ", "gno = ?", {"D"}), 0);
+    EXPECT_EQ(subjectCell(subject, 28), N);
+    EXPECT_EQ(tally("D", 4).jcnt, 4);
 }
 
 TEST_P(AttendanceStatus, RebuildStartInDateFormIsKept)
