@@ -1,10 +1,6 @@
 #include "TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
-#include <QPointer>
-#include <QSqlDriver>
-#include <exception>
-#include <unordered_map>
 
 namespace common {
 
@@ -19,68 +15,6 @@ const QString kInsert = QStringLiteral(
 const QString kUpdate = QStringLiteral(
     "UPDATE 出席データ SET Stime = ?, Etime = ?, Shantei = ?, ShanteiN = ?"
     " WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
-
-// A reader intake records thousands of touches in one transaction, so the three statements are prepared
-// once per connection and reused. An entry is only trusted while it belongs to the same driver and the same
-// native connection handle; a connection closed and opened again in place can get its old handle address
-// back, so a cached statement that fails is prepared afresh once (see lookUp).
-struct Statements {
-    QPointer<QSqlDriver> driver;
-    QVariant handle;
-    bool fresh = false; // prepared during this call
-    QSqlQuery select;
-    QSqlQuery insert;
-    QSqlQuery update;
-};
-
-// The driver's handle is a QVariant holding the native connection pointer (sqlite3*, PGconn*).
-bool sameHandle(const QVariant& a, const QVariant& b)
-{
-    return a.isValid() && b.isValid() && a.metaType() == b.metaType()
-        && a.metaType().sizeOf() == int(sizeof(void*))
-        && *static_cast<void* const*>(a.constData()) == *static_cast<void* const*>(b.constData());
-}
-
-void prepare(Statements& entry, const QSqlDatabase& db)
-{
-    entry.driver.clear(); // stays invalid should a prepare fail
-    entry.select = platform::prepareSql(db, kSelect);
-    entry.insert = platform::prepareSql(db, kInsert);
-    entry.update = platform::prepareSql(db, kUpdate);
-    entry.driver = db.driver();
-    entry.handle = db.driver()->handle();
-    entry.fresh = true;
-}
-
-Statements& statementsFor(const QSqlDatabase& db)
-{
-    // Never destroyed: the queries must not outlive their drivers' plug-in at program exit.
-    static auto* cache = new std::unordered_map<QString, Statements>();
-    Statements& entry = (*cache)[db.connectionName()];
-    entry.fresh = false;
-    if (entry.driver.isNull() || entry.driver != db.driver() || !sameHandle(entry.handle, db.driver()->handle()))
-        prepare(entry, db);
-    return entry;
-}
-
-// Runs the look-up; a cached statement that the session no longer knows is prepared again and retried.
-// Should the retry fail too, the first error is the one the caller sees.
-void lookUp(Statements& statements, const QSqlDatabase& db, const QVariantList& key)
-{
-    try {
-        platform::execPrepared(statements.select, key);
-    } catch (const platform::Failure&) {
-        if (statements.fresh)
-            throw;
-        const std::exception_ptr first = std::current_exception();
-        try {
-            prepare(statements, db);
-            platform::execPrepared(statements.select, key);
-        } catch (const platform::Failure&) {
-            std::rethrow_exception(first);
-        }
-    }
-}
 
 // A null QString is bound as SQL NULL; key columns and emptied times must hold the empty text instead.
 QString text(const QString& value)
@@ -121,23 +55,24 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
     const QString t = *touchTime;
     const QVariantList key{text(cardNo), *lessonDate, period, text(subject)};
 
-    Statements& statements = statementsFor(context.attendance);
-    lookUp(statements, context.attendance, key);
-    const bool exists = statements.select.next();
+    // A reader intake records thousands of touches in one transaction: the statements are prepared once.
+    QSqlQuery& select = platform::cachedStatement(context.attendance, kSelect);
+    platform::execPrepared(select, key);
+    const bool exists = select.next();
 
     QVariant entry, exit, code, codeText;
     if (exists) {
-        entry = platform::field(statements.select, QStringLiteral("Stime"));
-        exit = platform::field(statements.select, QStringLiteral("Etime"));
-        code = platform::field(statements.select, QStringLiteral("Shantei"));
-        codeText = platform::field(statements.select, QStringLiteral("ShanteiN"));
+        entry = platform::field(select, QStringLiteral("Stime"));
+        exit = platform::field(select, QStringLiteral("Etime"));
+        code = platform::field(select, QStringLiteral("Shantei"));
+        codeText = platform::field(select, QStringLiteral("ShanteiN"));
     } else {
         // A new row's other columns start without a value.
         entry = exit = codeText = QVariant(QMetaType::fromType<QString>());
         code = QVariant(QMetaType::fromType<int>());
     }
     // Release the read before writing: SQLite refuses some writes while a statement is still stepping.
-    statements.select.finish();
+    select.finish();
 
     QString stime = storedTime(entry.toString());
     QString etime = storedTime(exit.toString());
@@ -188,9 +123,9 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
     const QVariant entryValue = entryChanged ? QVariant(text(stime)) : entry;
     const QVariant exitValue = exitChanged ? QVariant(text(etime)) : exit;
     if (exists)
-        platform::execPrepared(statements.update, QVariantList{entryValue, exitValue, code, codeText} + key);
+        platform::execPrepared(platform::cachedStatement(context.attendance, kUpdate), QVariantList{entryValue, exitValue, code, codeText} + key);
     else
-        platform::execPrepared(statements.insert, key + QVariantList{entryValue, exitValue, code, codeText});
+        platform::execPrepared(platform::cachedStatement(context.attendance, kInsert), key + QVariantList{entryValue, exitValue, code, codeText});
 }
 
 } // namespace common

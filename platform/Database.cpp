@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <map>
+#include <unordered_map>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -35,6 +37,35 @@ QString describe(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     return QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+}
+
+// Each successful open gets a new number, so statements prepared on an earlier session of the same
+// connection name are never reused (PostgreSQL forgets prepared statements with its session).
+quint64 g_lastOpen = 0;
+
+struct ConnectionStatements {
+    quint64 openNumber = 0;
+    std::map<QString, QSqlQuery> statements; // std::map keeps handed-out references valid
+};
+
+std::unordered_map<QString, ConnectionStatements>& statementCache()
+{
+    // Never destroyed: cached queries must not outlive the driver plug-ins at program exit.
+    static auto* cache = new std::unordered_map<QString, ConnectionStatements>();
+    return *cache;
+}
+
+std::unordered_map<QString, quint64>& openNumbers()
+{
+    static auto* numbers = new std::unordered_map<QString, quint64>();
+    return *numbers;
+}
+
+QSqlDatabase registerOpen(QSqlDatabase db)
+{
+    openNumbers()[db.connectionName()] = ++g_lastOpen;
+    statementCache().erase(db.connectionName());
+    return db;
 }
 
 } // namespace
@@ -101,7 +132,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        return db;
+        return registerOpen(db);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
     db.setHostName(spec.host);
@@ -117,7 +148,17 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
         QSqlDatabase::removeDatabase(connectionName);
         throw Failure(QStringLiteral("データベースに接続できません: %1 (%2)").arg(spec.database, why));
     }
-    return db;
+    return registerOpen(db);
+}
+
+void closeDatabase(const QString& connectionName)
+{
+    statementCache().erase(connectionName);
+    openNumbers().erase(connectionName);
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
 }
 
 Engine engineOf(const QSqlDatabase& db)
@@ -162,6 +203,21 @@ QSqlQuery prepareSql(const QSqlDatabase& db, const QString& sql)
     if (!query.prepare(sql))
         throw Failure(describe(query.lastError()));
     return query;
+}
+
+QSqlQuery& cachedStatement(const QSqlDatabase& db, const QString& sql)
+{
+    ConnectionStatements& entry = statementCache()[db.connectionName()];
+    const auto open = openNumbers().find(db.connectionName());
+    const quint64 openNumber = open == openNumbers().end() ? 0 : open->second;
+    if (entry.openNumber != openNumber) {
+        entry.statements.clear();
+        entry.openNumber = openNumber;
+    }
+    auto found = entry.statements.find(sql);
+    if (found == entry.statements.end())
+        found = entry.statements.emplace(sql, prepareSql(db, sql)).first;
+    return found->second;
 }
 
 void execPrepared(QSqlQuery& query, const QVariantList& values)

@@ -36,6 +36,9 @@ QSqlDatabase openDatabase(const QString& connectionString, const QString& connec
 QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName,
                           OpenMode mode = OpenMode::MustExist);
 
+// Closes a connection opened with openDatabase and forgets it, with its cached statements.
+void closeDatabase(const QString& connectionName);
+
 Engine engineOf(const QSqlDatabase& db);
 
 // Column types of the one schema, spelled for the engine.
@@ -55,6 +58,9 @@ QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantLis
 // Executes an already prepared query again with new values (for loops over many rows).
 void execPrepared(QSqlQuery& query, const QVariantList& values);
 QSqlQuery prepareSql(const QSqlDatabase& db, const QString& sql);
+// The same statement prepared once per opened connection and reused, for work that runs it thousands of
+// times (a reader intake). A connection opened again gets freshly prepared statements.
+QSqlQuery& cachedStatement(const QSqlDatabase& db, const QString& sql);
 
 // Value of a column of the current row, the name matched without regard to case.
 QVariant field(const QSqlQuery& query, const QString& column);

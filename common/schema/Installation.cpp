@@ -42,16 +42,7 @@ void makeSqliteFolder(const QString& connectionString)
 class ConnectionRelease {
 public:
     explicit ConnectionRelease(QString name) : m_name(std::move(name)) {}
-    ~ConnectionRelease()
-    {
-        if (!QSqlDatabase::contains(m_name))
-            return;
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
+    ~ConnectionRelease() { platform::closeDatabase(m_name); }
     ConnectionRelease(const ConnectionRelease&) = delete;
     ConnectionRelease& operator=(const ConnectionRelease&) = delete;
 

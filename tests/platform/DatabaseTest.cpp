@@ -66,3 +66,24 @@ TEST_P(TransactionTest, RollsBackUnlessCommittedAndReadsColumnsByAnyCase)
 }
 
 VELMORA_ON_BOTH_ENGINES(TransactionTest);
+
+TEST_P(TransactionTest, CachedStatementsAreNotReusedAcrossAReopen)
+{
+    const QString insert = "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)";
+    QSqlQuery& first = cachedStatement(ctx.attendance, insert);
+    execPrepared(first, {"1001", "A01"});
+    EXPECT_EQ(&cachedStatement(ctx.attendance, insert), &first); // reused while the session lasts
+
+    // PostgreSQL forgets prepared statements with its session: a reopened connection must prepare anew,
+    // also inside a transaction, where a failed statement would abort everything.
+    const QString connection = ctx.attendance.connectionName();
+    ctx.attendance = QSqlDatabase();
+    closeDatabase(connection);
+    ctx.attendance = openDatabase(ctx.attendanceConnectionString, connection);
+    {
+        SqlTransaction transaction(ctx.attendance);
+        execPrepared(cachedStatement(ctx.attendance, insert), {"1002", "A01"});
+        transaction.commit();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 2);
+}

@@ -60,13 +60,8 @@ void emptyPostgres(const QString& connectionString, const QString& connectionNam
 
 void closeConnection(QSqlDatabase& db, const QString& name)
 {
-    if (db.isValid())
-        db.close();
     db = QSqlDatabase();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
+    platform::closeDatabase(name);
 }
 
 } // namespace
@@ -76,10 +71,7 @@ void dropTestDatabases()
     if (createdPostgresDatabases().isEmpty())
         return;
     for (const QString& name : {kMaster, kAttendance})
-        if (QSqlDatabase::contains(name)) {
-            QSqlDatabase::database(name, false).close();
-            QSqlDatabase::removeDatabase(name);
-        }
+        platform::closeDatabase(name);
     {
         QSqlDatabase admin = platform::openDatabase(postgresServer() + QStringLiteral(";Database=postgres"),
                                                     QStringLiteral("pg_admin"));

@@ -176,8 +176,10 @@ TEST_P(TouchRecording, RecordsInTheCallersTransactionAndAfterTheConnectionWasReo
     EXPECT_EQ(row(QStringLiteral("S1")).code.toInt(), 3);
 
     // Statements prepared on the earlier session must not be reused on the new one.
-    ctx.attendance.close();
-    ASSERT_TRUE(ctx.attendance.open());
+    const QString connection = ctx.attendance.connectionName();
+    ctx.attendance = QSqlDatabase();
+    platform::closeDatabase(connection);
+    ctx.attendance = platform::openDatabase(ctx.attendanceConnectionString, connection);
     touch(QStringLiteral("S1"), {"09:05:00", TouchMode::EntryTime});
     EXPECT_EQ(row(QStringLiteral("S1")).code.toInt(), 2);
 }
