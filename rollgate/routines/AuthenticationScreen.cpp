@@ -124,6 +124,9 @@ void ChangeLatenessLimit(common::AppContext& context, const QString& date, int p
                          const QString& lateStartText)
 {
     common::SaveFolder(context.master, common::LatenessLimit, QString::number(minutes));
+    // Touches outside every period (period 0) carry no judgement and have no start to judge against.
+    if (period < 1 || period > common::kPeriodsPerDay)
+        return;
     platform::SqlTransaction work(context.attendance);
     common::RejudgeLateness(context, date, period, minutes, lateStartText);
     work.commit();

@@ -60,7 +60,8 @@ inline const QString kLimitNotMinutes = QStringLiteral("遅刻限度を分で入
 inline const QString kLimitTooLarge = QStringLiteral("遅刻限度にも限度があります");
 
 // Stores the limit under the LatenessLimit slot and re-judges every subject of the date and period, taking
-// the late start time from lateStartText when it holds one.
+// the late start time from lateStartText when it holds one. A lesson outside every period (0) is not
+// re-judged.
 void ChangeLatenessLimit(common::AppContext& context, const QString& date, int period, int minutes,
                          const QString& lateStartText);
 

@@ -112,6 +112,8 @@ void AuthenticationWindow::buildControls()
     m_subject = new QComboBox(this);
     m_subject->setObjectName(QStringLiteral("fkamoku"));
     m_subject->setEditable(true);
+    // Text typed into the picker is no choice: it must neither join the list nor become the subject code.
+    m_subject->setInsertPolicy(QComboBox::NoInsert);
     m_subject->setMinimumContentsLength(16);
     m_count = makeBox(QStringLiteral("fninsu"));
     m_count->setReadOnly(true);

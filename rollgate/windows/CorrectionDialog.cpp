@@ -65,6 +65,8 @@ void CorrectionDialog::buildControls()
     m_judgement = new QComboBox(this);
     m_judgement->setObjectName(QStringLiteral("fhantein"));
     m_judgement->setEditable(true);
+    // The picker holds the five judgements only; typed text never joins the list.
+    m_judgement->setInsertPolicy(QComboBox::NoInsert);
     addRow(7, QStringLiteral("判　　　定"), m_judgement);
 
     auto* buttons = new QHBoxLayout;

@@ -177,9 +177,13 @@ void IntakeWindow::refreshLessons()
     try {
         lessons = LoadImportedLessons(m_state.context);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        if (!m_listFailureTold) {
+            m_listFailureTold = true;
+            platform::showMessage(failure.message());
+        }
         return;
     }
+    m_listFailureTold = false;
     if (lessons.empty())
         return; // an emptied table leaves the list as it was
     m_grid->setUpdatesEnabled(false);

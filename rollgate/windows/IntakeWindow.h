@@ -41,6 +41,9 @@ private:
     RollgateState& m_state;
     std::unique_ptr<ReaderFileService> m_readers;
     bool m_busy = false;
+    // The list is refreshed on every activation, and closing a message box activates the window again:
+    // a failing refresh is told once, not again until a refresh has succeeded.
+    bool m_listFailureTold = false;
     QString m_lastChosenFile;
 
     QLineEdit* m_machine = nullptr;   // fip

@@ -169,6 +169,38 @@ TEST_P(AuthenticationWindowTest, PeriodAndSubjectBoxes)
     EXPECT_EQ(control<QComboBox>("fkamoku")->currentText(), QStringLiteral("数学"));
 }
 
+// Only a subject chosen from the picker's list sets the subject code; text typed into the picker and
+// entered joins neither the list nor the code box.
+TEST_P(AuthenticationWindowTest, TypedPickerTextIsNoSubjectChoice)
+{
+    addSubject(QStringLiteral("KB"), QStringLiteral("数学"));
+    open();
+    auto* picker = control<QComboBox>("fkamoku");
+    ASSERT_EQ(picker->count(), 2);
+    picker->lineEdit()->setText(QStringLiteral("abc"));
+    QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(picker->count(), 2);
+    EXPECT_EQ(control<QLineEdit>("fkamokucd")->text(), kSubject);
+
+    picker->setCurrentIndex(1);
+    emit picker->activated(1);
+    EXPECT_EQ(control<QLineEdit>("fkamokucd")->text(), QStringLiteral("KB"));
+}
+
+// A lesson of touches after the last period (period 0) takes a new limit without an error.
+TEST_P(AuthenticationWindowTest, NewLimitOnALessonOutsideEveryPeriod)
+{
+    addRaw(QStringLiteral("1001"), QStringLiteral("17:40:00"), {}, {}, QString(""), 0);
+    state.context.currentPeriod = 0;
+    open();
+    dialogs.answers = {Answer::Yes};
+    type("fchikokugndo", "5");
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("遅刻限度を変更しますか？")});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+    EXPECT_EQ(common::savedValue(ctx.master, common::LatenessLimit), QStringLiteral("5"));
+    EXPECT_EQ(column(1), QStringList{"1001"});
+}
+
 TEST_P(AuthenticationWindowTest, AuthenticatesAndReturnsToIntake)
 {
     open();

@@ -120,6 +120,11 @@ TEST_P(CorrectionDialogTest, TimelessLessonTakesTheJudgementFromThePicker)
     EXPECT_EQ(control<QLineEdit>("fstime", d)->text(), "0:00:00");
     EXPECT_EQ(control<QLineEdit>("fetime", d)->text(), "0:00:00");
 
+    // Typed text is no judgement: the picker keeps its five items.
+    picker->lineEdit()->setText(QStringLiteral("9-不明"));
+    QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(picker->count(), 5);
+
     picker->setCurrentIndex(0);
     click("OKButton", d);
     EXPECT_EQ(dialog(), nullptr);

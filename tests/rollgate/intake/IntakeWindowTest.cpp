@@ -91,6 +91,19 @@ TEST_P(IntakeScreenTest, AnEmptiedTableLeavesTheListAsItWas)
     EXPECT_EQ(gridRows(grid()), QStringList{QStringLiteral("26/06/15|1|KA|＊＊　＊＊|1")});
 }
 
+// Every activation refreshes the list, and closing a message box activates the window again: a list that
+// cannot be read is told once, so the operator is not caught in one message after another.
+TEST_P(IntakeScreenTest, AListThatCannotBeReadIsToldOnceNotOnEveryActivation)
+{
+    open();
+    dialogs.messages.clear();
+    sql(ctx.attendance, QStringLiteral("DROP TABLE 出席データ"));
+    QEvent activate(QEvent::WindowActivate);
+    for (int i = 0; i < 3; ++i)
+        QApplication::sendEvent(window, &activate);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+}
+
 TEST_P(IntakeScreenTest, AMissingSettingsRowIsToldAndTheListStillFills)
 {
     sql(ctx.master, QStringLiteral("DELETE FROM 期"));
