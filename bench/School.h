@@ -1,0 +1,85 @@
+#pragma once
+#include "common/AppContext.h"
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <array>
+#include <vector>
+
+// A synthetic school of the size the suite is built for: 1,200 students in twelve cohorts of a hundred,
+// 120 subjects (ten per cohort, half of them twice a week), six periods a day, a 35-week term. The
+// benchmark day is the Wednesday of week 18; everything before it is history: authenticated rows, day
+// windows and lesson tallies as the suite would have left them the evening before.
+namespace bench {
+
+struct Student {
+    QString number;
+    QString name;
+    QString kana;
+    QString grade;
+    QString uid; // the tag UID as the reader writes it (16 hex digits)
+    int cohort = 0;
+};
+
+struct Subject {
+    QString code;
+    QString name;
+    int meetingsPerWeek = 1;
+    int teacher = 0;
+};
+
+struct Teacher {
+    QString card; // "99999…"
+    QString name;
+};
+
+// One weekly lesson: weekday 0 (Monday) .. 4 (Friday), period 1..6, the room whose reader records it.
+struct WeeklyLesson {
+    int weekday = 0;
+    int period = 0;
+    int subject = 0;
+    int room = 0;
+};
+
+// One student's attendance of one lesson, as the readers would see it.
+struct Attendance {
+    bool absent = false;
+    QTime in;           // first touch
+    QTime secondIn;     // a second touch on the way in; null when none
+    QTime out;          // null when the student did not touch out
+    int judgement = 0;  // what the suite makes of it (history only)
+};
+
+struct School {
+    static constexpr int kRooms = 6;
+
+    QDate termStart;
+    QDate termEnd;
+    QDate day; // the benchmark day
+    common::PeriodTimes periods;
+
+    std::vector<Student> students;
+    std::vector<Subject> subjects;
+    std::vector<Teacher> teachers;
+    std::vector<std::vector<int>> registered; // per subject: student indexes
+    std::vector<WeeklyLesson> weekly;
+    QStringList spareCards; // cards the student master lacks
+
+    // The lessons held on a date (weekday lessons inside the term).
+    std::vector<WeeklyLesson> lessonsOn(const QDate& date) const;
+    Attendance attendance(int student, const QDate& date, int period) const;
+};
+
+// Builds the school; the period times are the installation's (read from a prepared master database).
+School buildSchool(const common::PeriodTimes& periods);
+
+// Writes the school into freshly created, empty-of-data databases that already hold the schema and the
+// installation data: masters, registrations, timetable, calendar, history and statistics, all in one
+// transaction per database. terminalsFolder goes into 期.File for the folder intake.
+void writeSchool(const School& school, common::AppContext& context, const QString& terminalsFolder);
+
+// The day's reader files, one per room, as lines in time order (stamp, card, subject, UID).
+std::array<QStringList, School::kRooms> readerFiles(const School& school);
+
+} // namespace bench

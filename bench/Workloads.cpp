@@ -1,0 +1,528 @@
+#include "Workloads.h"
+
+#include "OldWay.h"
+#include "common/PeriodTimesLoader.h"
+#include "common/TouchRecording.h"
+#include "common/schema/Schema.h"
+#include "platform/ProgramStarter.h"
+#include "platform/TextFile.h"
+#include "platform/Values.h"
+#include "rollgate/routines/LessonList.h"
+#include "rollgate/routines/ReaderIntake.h"
+#include "rollgate/routines/ReaderLines.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <ctime>
+
+namespace bench {
+
+namespace {
+
+using platform::Engine;
+using platform::runSql;
+
+const QString kRawTable = QStringLiteral("出席データ");
+const QString kAuthenticatedTable = QStringLiteral("出席認証データ");
+
+// Tables an authentication changes, each with the copy it is reset from.
+struct Backup {
+    QString table;
+    QString copy;
+};
+const std::vector<Backup> kStatisticsBackups = {
+    {QStringLiteral("出欠状況データ"), QStringLiteral("bench_bak_window")},
+    {QStringLiteral("出欠状況科目ファイル"), QStringLiteral("bench_bak_subject_window")},
+    {QStringLiteral("科目別出欠状況データ"), QStringLiteral("bench_bak_tally")},
+    {QStringLiteral("履修データ"), QStringLiteral("bench_bak_registration")},
+};
+const QString kRawBackup = QStringLiteral("bench_bak_raw");
+
+double seconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e9; }
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+class Stopwatch {
+public:
+    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+    Timing elapsed() const { return {seconds(m_wall), threadCpuSeconds() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+class QuietIntakeProgress : public rollgate::IntakeProgress {
+public:
+    void showStatus(const QString&) override {}
+    void keepAlive() override {}
+};
+
+class QuietAuthenticationProgress : public rollgate::AuthenticationProgress {
+public:
+    void begin() override {}
+    void show(int) override {}
+    void reset() override {}
+};
+
+// A fresh PostgreSQL database with the byte-wise "C" collation the suite relies on.
+QString createPostgresDatabase(const QString& server, const QString& name)
+{
+    const QString admin = QStringLiteral("bench_pg_admin");
+    {
+        QSqlDatabase db = platform::openDatabase(server + QStringLiteral(";Database=postgres"), admin);
+        runSql(db, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+        runSql(db, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C'")
+                       .arg(name));
+    }
+    platform::closeDatabase(admin);
+    return server + QStringLiteral(";Database=") + name;
+}
+
+void dropPostgresDatabase(const QString& server, const QString& name)
+{
+    const QString admin = QStringLiteral("bench_pg_admin");
+    try {
+        QSqlDatabase db = platform::openDatabase(server + QStringLiteral(";Database=postgres"), admin);
+        runSql(db, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(name));
+    } catch (const platform::Failure&) {
+        // Left behind on a server that is going away anyway.
+    }
+    platform::closeDatabase(admin);
+}
+
+QString sqlName(const QString& name) { return common::schema::sqlName(name); }
+
+QString rowKey(const QSqlQuery& query, int columns)
+{
+    QString key;
+    for (int i = 0; i < columns; ++i) {
+        const QVariant value = query.value(i);
+        key += value.isNull() ? QStringLiteral("\x01") : value.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+int scalarInt(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    return platform::scalarSql(db, sql, values).toInt();
+}
+
+} // namespace
+
+// ---- Measuring what a piece of work writes -------------------------------------------------------
+
+struct EngineBench::Snapshot {
+    struct Table {
+        QString name;
+        bool master = false;
+        QString where;
+        QVariantList values;
+        QStringList columns;
+        QHash<QString, int> rows;
+        std::vector<std::pair<QString, QVariantList>> ordered;
+    };
+    std::vector<Table> tables;
+    int rawRows = 0;
+};
+
+namespace {
+
+void readTable(const QSqlDatabase& db, EngineBench::Snapshot::Table& table, bool keepValues)
+{
+    auto query = runSql(db, QStringLiteral("SELECT * FROM %1%2").arg(sqlName(table.name), table.where), table.values);
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    table.columns.clear();
+    for (int i = 0; i < columns; ++i)
+        table.columns << record.fieldName(i);
+    while (query.next()) {
+        const QString key = rowKey(query, columns);
+        ++table.rows[key];
+        if (keepValues) {
+            QVariantList values;
+            for (int i = 0; i < columns; ++i)
+                values << query.value(i);
+            table.ordered.emplace_back(key, values);
+        }
+    }
+}
+
+} // namespace
+
+// ---- Set-up --------------------------------------------------------------------------------------
+
+EngineBench::EngineBench(Engine engine, const QString& folder, const QString& postgresServer)
+    : m_engine(engine), m_folder(folder), m_server(postgresServer),
+      m_tag(QStringLiteral("%1_%2").arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
+                .arg(QCoreApplication::applicationPid()))
+{
+}
+
+EngineBench::~EngineBench()
+{
+    m_scratch = QSqlDatabase();
+    m_state.context.master = QSqlDatabase();
+    m_state.context.attendance = QSqlDatabase();
+    for (const QString& role : {QStringLiteral("master"), QStringLiteral("attendance"), QStringLiteral("scratch")})
+        platform::closeDatabase(QStringLiteral("bench_%1_%2").arg(m_tag, role));
+    // VELMORA_BENCH_KEEP=1 leaves them for a look afterwards, as it leaves the working folder.
+    if (qEnvironmentVariable("VELMORA_BENCH_KEEP") != QLatin1String("1"))
+        for (const QString& name : m_postgresDatabases)
+            dropPostgresDatabase(m_server, name);
+}
+
+QString EngineBench::label() const { return m_engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+
+QString EngineBench::versionText() const
+{
+    if (!m_prepared)
+        return label();
+    const QSqlDatabase& db = m_state.context.attendance;
+    if (m_engine == Engine::SQLite)
+        return QStringLiteral("SQLite %1 (WAL, synchronous=NORMAL, file on disk)")
+            .arg(platform::scalarSql(db, QStringLiteral("SELECT sqlite_version()")).toString());
+    return QStringLiteral("PostgreSQL %1 (fsync=%2, synchronous_commit=%3, shared_buffers=%4) over TCP 127.0.0.1")
+        .arg(platform::scalarSql(db, QStringLiteral("SHOW server_version")).toString(),
+             platform::scalarSql(db, QStringLiteral("SHOW fsync")).toString(),
+             platform::scalarSql(db, QStringLiteral("SHOW synchronous_commit")).toString(),
+             platform::scalarSql(db, QStringLiteral("SHOW shared_buffers")).toString());
+}
+
+void EngineBench::prepare(const School& school, const std::array<QStringList, School::kRooms>& files,
+                          const QString& terminalsFolder)
+{
+    if (m_prepared)
+        return;
+    QElapsedTimer timer;
+    timer.start();
+    m_school = &school;
+    m_files = files;
+    m_terminalsFolder = terminalsFolder;
+
+    QString master, attendance, scratch;
+    if (m_engine == Engine::SQLite) {
+        const QString dir = m_folder + QStringLiteral("/sqlite");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        master = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODODDB.mdb").arg(dir);
+        attendance = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODOD_D_DB.mdb").arg(dir);
+        scratch = QStringLiteral("Provider=SQLite;Data Source=%1/scratch.db").arg(dir);
+    } else {
+        for (const QString& role : {QStringLiteral("m"), QStringLiteral("a"), QStringLiteral("x")})
+            m_postgresDatabases << QStringLiteral("vbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(role);
+        master = createPostgresDatabase(m_server, m_postgresDatabases[0]);
+        attendance = createPostgresDatabase(m_server, m_postgresDatabases[1]);
+        scratch = createPostgresDatabase(m_server, m_postgresDatabases[2]);
+    }
+    common::AppContext& ctx = m_state.context;
+    ctx.masterConnectionString = master;
+    ctx.attendanceConnectionString = attendance;
+    ctx.master = platform::openDatabase(master, QStringLiteral("bench_%1_master").arg(m_tag), platform::OpenMode::Create);
+    ctx.attendance =
+        platform::openDatabase(attendance, QStringLiteral("bench_%1_attendance").arg(m_tag), platform::OpenMode::Create);
+    m_scratch = platform::openDatabase(scratch, QStringLiteral("bench_%1_scratch").arg(m_tag), platform::OpenMode::Create);
+    common::schema::createSchema(ctx.master, common::schema::DatabaseKind::Master);
+    common::schema::createSchema(ctx.attendance, common::schema::DatabaseKind::Attendance);
+    common::schema::writeInstallationData(ctx.master);
+    common::schema::createSchema(m_scratch, common::schema::DatabaseKind::Master);
+    common::schema::createSchema(m_scratch, common::schema::DatabaseKind::Attendance);
+
+    writeSchool(school, ctx, terminalsFolder);
+    for (const Backup& backup : kStatisticsBackups)
+        runSql(ctx.attendance,
+               QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(backup.copy, sqlName(backup.table)));
+    m_historyRows = scalarInt(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ"));
+    if (!rollgate::loadReaderSettings(m_state))
+        throw platform::Failure(QStringLiteral("期 has no row"));
+    common::LoadPeriodTimes(ctx);
+
+    // The engine-limit rows of the intake: one raw row per reader line.
+    for (const QStringList& file : files) {
+        for (const QString& line : file) {
+            const QStringList fields = line.split(u',');
+            const QString stamp = fields.at(0);
+            const QString time = *rollgate::stampTime(stamp);
+            const QTime t = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+            int period = 0;
+            for (int p = 1; p <= common::kPeriodsPerDay && period == 0; ++p)
+                if (t <= ctx.periods.end[p])
+                    period = p;
+            m_baselineRawRows.push_back({fields.at(1), *rollgate::stampDate(stamp), period, fields.at(2), time,
+                                         QStringLiteral(""), 1, QStringLiteral("")});
+        }
+    }
+    tidy({});
+    m_prepared = true;
+    m_preparationSeconds = seconds(timer);
+}
+
+// Between runs: SQLite folds its WAL back into the file; PostgreSQL clears dead rows and refreshes the
+// planner's statistics, as its autovacuum would have done between two school days.
+void EngineBench::tidy(const QStringList& tables)
+{
+    common::AppContext& ctx = m_state.context;
+    if (m_engine == Engine::SQLite) {
+        for (const QSqlDatabase& db : {ctx.master, ctx.attendance, m_scratch})
+            runSql(db, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        return;
+    }
+    if (tables.isEmpty()) {
+        for (const QSqlDatabase& db : {ctx.master, ctx.attendance, m_scratch})
+            runSql(db, QStringLiteral("VACUUM ANALYZE"));
+        return;
+    }
+    QStringList names;
+    for (const QString& table : tables)
+        names << sqlName(table);
+    runSql(ctx.attendance, QStringLiteral("VACUUM ANALYZE %1").arg(names.join(QStringLiteral(", "))));
+}
+
+// The work about to run shows its texts to this engine's seam.
+void EngineBench::listen()
+{
+    platform::installDialogs(&m_dialogs);
+    m_dialogs.shown.clear();
+}
+
+// ---- Reader intake -------------------------------------------------------------------------------
+
+void EngineBench::resetForIntake()
+{
+    runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 出席データ"));
+    for (int room = 0; room < School::kRooms; ++room) {
+        const QString folder = QStringLiteral("%1/room%2").arg(m_terminalsFolder).arg(room + 1);
+        QDir().mkpath(folder);
+        platform::writeTextFile(folder + u'/' + rollgate::kReaderFileName, m_files[room], platform::TextEncoding::Cp932);
+    }
+    QFile::remove(QDir(platform::programFolder()).filePath(rollgate::kRejectedLinesFileName));
+    tidy({kRawTable});
+    listen();
+}
+
+Timing EngineBench::intake(rollgate::IntakeResult& result)
+{
+    rollgate::FtpReaderFileService readers;
+    QuietIntakeProgress progress;
+    const Stopwatch watch;
+    result = rollgate::ImportReaderTouches(m_state, rollgate::kUsbWord, readers, progress);
+    return watch.elapsed();
+}
+
+Timing EngineBench::intakeOldWay(int& lines)
+{
+    common::AppContext& ctx = m_state.context;
+    common::LoadPeriodTimes(ctx);
+    const auto format = rollgate::readReaderFormat(ctx.master);
+    if (!format)
+        throw platform::Failure(rollgate::kReaderFormatMessage);
+    const rollgate::TouchLineReader reader(ctx, *format);
+    // The first room's lines, split as the intake splits them; every line of the day carries its subject.
+    struct Line {
+        QString card, date, time, subject;
+        int period = 0;
+    };
+    std::vector<Line> slice;
+    for (const rollgate::RawLine& raw :
+         rollgate::splitLines(platform::encodeLines(m_files[0], platform::TextEncoding::Cp932))) {
+        const QStringList fields = raw.text->split(u',');
+        const QString stamp = *rollgate::fieldAt(fields, format->ymd);
+        const QString time = *rollgate::stampTime(stamp);
+        slice.push_back({*rollgate::fieldAt(fields, format->gno), *rollgate::stampDate(stamp), time,
+                         *rollgate::fieldAt(fields, format->kamoku), reader.periodOf(time)});
+    }
+    lines = static_cast<int>(slice.size());
+    // One touch at a time, each statement committed on its own.
+    const Stopwatch watch;
+    for (const Line& line : slice)
+        common::RecordTouch(ctx, line.card, line.date, line.time, common::TouchMode::ReaderTouch, line.period,
+                            line.subject);
+    return watch.elapsed();
+}
+
+void EngineBench::resetForIntakeBaseline()
+{
+    runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 出席データ"));
+    tidy({kRawTable});
+}
+
+Timing EngineBench::intakeBaseline()
+{
+    const QSqlDatabase& db = m_state.context.attendance;
+    const Stopwatch watch;
+    platform::SqlTransaction transaction(db);
+    QSqlQuery insert = platform::prepareSql(
+        db, QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    for (const QVariantList& row : m_baselineRawRows)
+        platform::execPrepared(insert, row);
+    transaction.commit();
+    return watch.elapsed();
+}
+
+// ---- Lesson authentication -----------------------------------------------------------------------
+
+void EngineBench::ensureRawBackup()
+{
+    if (m_rawBackedUp)
+        return;
+    resetForIntake();
+    rollgate::IntakeResult result;
+    intake(result);
+    if (result.end != rollgate::IntakeEnd::Finished)
+        throw platform::Failure(QStringLiteral("the intake did not finish: %1").arg(m_dialogs.shown.join(u'|')));
+    common::AppContext& ctx = m_state.context;
+    if (platform::tableExists(ctx.attendance, kRawBackup))
+        runSql(ctx.attendance, QStringLiteral("DROP TABLE %1").arg(kRawBackup));
+    runSql(ctx.attendance, QStringLiteral("CREATE TABLE %1 AS SELECT * FROM 出席データ").arg(kRawBackup));
+    m_rawRowsAfterIntake = scalarInt(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ"));
+    m_lessons.clear();
+    for (const rollgate::ImportedLesson& lesson : rollgate::LoadImportedLessons(ctx))
+        m_lessons.push_back({lesson.date, lesson.period.toInt(), lesson.subject});
+    m_rawBackedUp = true;
+}
+
+void EngineBench::restore(const QString& table, const QString& backup)
+{
+    const QSqlDatabase& db = m_state.context.attendance;
+    runSql(db, QStringLiteral("DELETE FROM %1").arg(sqlName(table)));
+    runSql(db, QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(sqlName(table), backup));
+}
+
+void EngineBench::resetForAuthentication()
+{
+    ensureRawBackup();
+    common::AppContext& ctx = m_state.context;
+    {
+        platform::SqlTransaction transaction(ctx.attendance);
+        restore(kRawTable, kRawBackup);
+        runSql(ctx.attendance, QStringLiteral("DELETE FROM 出席認証データ WHERE Sdate = ?"),
+               {platform::values::toShortDate(m_school->day)});
+        for (const Backup& backup : kStatisticsBackups)
+            restore(backup.table, backup.copy);
+        transaction.commit();
+    }
+    for (const QString& card : m_school->spareCards)
+        runSql(ctx.master, QStringLiteral("DELETE FROM 学生マスター WHERE Gno = ?"), {card});
+    QStringList tables{kRawTable, kAuthenticatedTable};
+    for (const Backup& backup : kStatisticsBackups)
+        tables << backup.table;
+    tidy(tables);
+    listen();
+}
+
+Timing EngineBench::authenticate(const std::vector<rollgate::LessonKey>& lessons, int& completed)
+{
+    QuietAuthenticationProgress progress;
+    completed = 0;
+    const Stopwatch watch;
+    for (const rollgate::LessonKey& lesson : lessons)
+        if (rollgate::AuthenticateLesson(m_state.context, lesson, lesson, progress)
+            == rollgate::AuthenticationOutcome::Completed)
+            ++completed;
+    return watch.elapsed();
+}
+
+Timing EngineBench::authenticateOldWay(const std::vector<rollgate::LessonKey>& lessons)
+{
+    const Stopwatch watch;
+    for (const rollgate::LessonKey& lesson : lessons)
+        authenticateLessonOldWay(m_state.context, lesson);
+    return watch.elapsed();
+}
+
+void EngineBench::beginMeasuringWrites()
+{
+    m_before = std::make_unique<Snapshot>();
+    const QString day = platform::values::toShortDate(m_school->day);
+    m_before->tables.push_back({kAuthenticatedTable, false, QStringLiteral(" WHERE Sdate = ?"), {day}, {}, {}, {}});
+    for (const Backup& backup : kStatisticsBackups)
+        m_before->tables.push_back({backup.table, false, {}, {}, {}, {}, {}});
+    m_before->tables.push_back({QStringLiteral("学生マスター"), true, {}, {}, {}, {}, {}});
+    for (Snapshot::Table& table : m_before->tables)
+        readTable(table.master ? m_state.context.master : m_state.context.attendance, table, false);
+    m_before->rawRows = scalarInt(m_state.context.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ"));
+}
+
+void EngineBench::endMeasuringWrites()
+{
+    WrittenRows written;
+    for (Snapshot::Table& before : m_before->tables) {
+        Snapshot::Table after{before.name, before.master, before.where, before.values, {}, {}, {}};
+        readTable(before.master ? m_state.context.master : m_state.context.attendance, after, true);
+        TableRows rows{before.name, after.columns, {}};
+        for (const auto& [key, values] : after.ordered) {
+            auto found = before.rows.find(key);
+            if (found != before.rows.end() && found.value() > 0)
+                --found.value();
+            else
+                rows.rows.push_back(values);
+        }
+        if (!rows.rows.empty())
+            written.tables.push_back(std::move(rows));
+    }
+    written.deleted = m_before->rawRows - scalarInt(m_state.context.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ"));
+    m_written = std::move(written);
+    m_before.reset();
+}
+
+const WrittenRows& EngineBench::writtenRows()
+{
+    if (!m_written) {
+        resetForAuthentication();
+        beginMeasuringWrites();
+        int completed = 0;
+        authenticate(m_lessons, completed);
+        endMeasuringWrites();
+    }
+    return *m_written;
+}
+
+void EngineBench::resetForAuthenticationBaseline()
+{
+    const WrittenRows& written = writtenRows();
+    for (const TableRows& table : written.tables)
+        runSql(m_scratch, QStringLiteral("DELETE FROM %1").arg(sqlName(table.table)));
+    if (m_engine == Engine::SQLite) {
+        runSql(m_scratch, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } else {
+        QStringList names;
+        for (const TableRows& table : written.tables)
+            names << sqlName(table.table);
+        runSql(m_scratch, QStringLiteral("VACUUM ANALYZE %1").arg(names.join(QStringLiteral(", "))));
+    }
+}
+
+Timing EngineBench::authenticationBaseline()
+{
+    const WrittenRows& written = writtenRows();
+    const Stopwatch watch;
+    platform::SqlTransaction transaction(m_scratch);
+    for (const TableRows& table : written.tables) {
+        QStringList names;
+        for (const QString& column : table.columns)
+            names << sqlName(column);
+        QSqlQuery insert = platform::prepareSql(
+            m_scratch, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(sqlName(table.table), names.join(QStringLiteral(", ")),
+                                QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        for (const QVariantList& row : table.rows)
+            platform::execPrepared(insert, row);
+    }
+    transaction.commit();
+    return watch.elapsed();
+}
+
+} // namespace bench

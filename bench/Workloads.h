@@ -1,0 +1,148 @@
+#pragma once
+#include "School.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "rollgate/routines/LessonAuthentication.h"
+#include "rollgate/routines/ReaderIntake.h"
+#include "rollgate/routines/RollgateState.h"
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace bench {
+
+// Answers every question with Yes and keeps every text shown, so that a run can be checked afterwards.
+class BenchDialogs : public platform::DialogSeam {
+public:
+    QStringList shown;
+    void message(const QString& text, const QString&) override { shown << text; }
+    platform::Answer askYesNo(const QString& text, const QString&) override
+    {
+        shown << text;
+        return platform::Answer::Yes;
+    }
+    platform::Answer askYesNoCancel(const QString& text, const QString&) override
+    {
+        shown << text;
+        return platform::Answer::Yes;
+    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+};
+
+// Wall time of a measured piece, and the CPU time this program spent in it (the rest is waiting: on the
+// disk, or on the PostgreSQL server and the network).
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+// Rows of one table as written by a piece of work (their after-images), for the engine-limit baseline.
+struct TableRows {
+    QString table;
+    QStringList columns;
+    std::vector<QVariantList> rows;
+};
+
+struct WrittenRows {
+    std::vector<TableRows> tables;
+    int deleted = 0; // raw rows the work deleted (not part of the baseline)
+    int total() const
+    {
+        int n = 0;
+        for (const TableRows& t : tables)
+            n += static_cast<int>(t.rows.size());
+        return n;
+    }
+};
+
+// The school on one engine: its two databases, a scratch database for the baselines, and the backups the
+// runs are reset from.
+class EngineBench {
+public:
+    struct Snapshot;
+
+    EngineBench(platform::Engine engine, const QString& folder, const QString& postgresServer);
+    ~EngineBench();
+
+    platform::Engine engine() const { return m_engine; }
+    QString label() const;
+    QString versionText() const;
+    common::AppContext& context() { return m_state.context; }
+    double preparationSeconds() const { return m_preparationSeconds; }
+    int historyRows() const { return m_historyRows; }
+
+    // Creates the databases and writes the school; done once, on first use.
+    void prepare(const School& school, const std::array<QStringList, School::kRooms>& files,
+                 const QString& terminalsFolder);
+    bool prepared() const { return m_prepared; }
+
+    // Every measured call returns the time of the measured work alone.
+
+    // ---- Reader intake ----
+    // Empty raw table, the day's files back in the terminals' folders.
+    void resetForIntake();
+    Timing intake(rollgate::IntakeResult& result);
+    // The old way over the first room's file: RecordTouch for one line after the other with no
+    // transaction around them, so that every statement is committed on its own.
+    Timing intakeOldWay(int& lines);
+    // The engine's limit: one raw row per reader line, inserted with one prepared statement in one transaction.
+    void resetForIntakeBaseline();
+    Timing intakeBaseline();
+    int intakeLines() const { return static_cast<int>(m_baselineRawRows.size()); }
+    int rawRowsAfterIntake() const { return m_rawRowsAfterIntake; }
+
+    // ---- Lesson authentication ----
+    // The raw rows of the day as the intake left them; statistics and authenticated rows as of last night.
+    void resetForAuthentication();
+    const std::vector<rollgate::LessonKey>& dayLessons() const { return m_lessons; }
+    Timing authenticate(const std::vector<rollgate::LessonKey>& lessons, int& completed);
+    // The old way: the same statements without transactions (see OldWay.h).
+    Timing authenticateOldWay(const std::vector<rollgate::LessonKey>& lessons);
+    // What authenticating the whole day writes: measured around a run between these two calls, or by a
+    // run of its own when asked for before one happened.
+    void beginMeasuringWrites();
+    void endMeasuringWrites();
+    bool hasWrittenRows() const { return m_written.has_value(); }
+    const WrittenRows& writtenRows();
+    // The engine's limit: the rows the day's authentication writes, inserted into empty tables of a
+    // scratch database with one prepared statement per table in one transaction.
+    void resetForAuthenticationBaseline();
+    Timing authenticationBaseline();
+
+    BenchDialogs& dialogs() { return m_dialogs; }
+
+private:
+    void tidy(const QStringList& tables);
+    void listen();
+    void ensureRawBackup();
+    void restore(const QString& table, const QString& backup);
+
+    platform::Engine m_engine;
+    QString m_folder;
+    QString m_server;
+    QString m_tag;
+    rollgate::RollgateState m_state;
+    QSqlDatabase m_scratch;
+    QStringList m_postgresDatabases;
+    BenchDialogs m_dialogs;
+    bool m_prepared = false;
+    double m_preparationSeconds = 0;
+    int m_historyRows = 0;
+    int m_rawRowsAfterIntake = 0;
+    const School* m_school = nullptr;
+    QString m_terminalsFolder;
+    std::array<QStringList, School::kRooms> m_files;
+    std::vector<QVariantList> m_baselineRawRows;
+    std::vector<rollgate::LessonKey> m_lessons;
+    bool m_rawBackedUp = false;
+    std::optional<WrittenRows> m_written;
+    std::unique_ptr<Snapshot> m_before;
+};
+
+} // namespace bench
