@@ -2,6 +2,9 @@
 #include "platform/Database.h"
 #include "platform/Values.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace common {
 
 namespace {
@@ -37,12 +40,29 @@ bool onTime(const QString& entry, const QTime& start)
     return platform::values::compareText(entry, platform::values::toTimeText(start)) <= 0;
 }
 
-} // namespace
+// One raw row as the recording sees it: the values read (or those of a new row) and what the touches changed.
+struct RowState {
+    bool exists = false;
+    QVariant entry, exit, code, codeText;
+};
 
-void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
-                 TouchMode mode, int period, const QString& subject)
+RowState newRow()
 {
-    // Checked before anything is read, so that a bad line reaches no table and the caller can name it.
+    // A new row's other columns start without a value.
+    RowState row;
+    row.entry = row.exit = row.codeText = QVariant(QMetaType::fromType<QString>());
+    row.code = QVariant(QMetaType::fromType<int>());
+    return row;
+}
+
+// The date, time and period of a touch in their stored forms; throws before anything is read.
+struct CheckedTouch {
+    QString date;
+    QString time;
+};
+
+CheckedTouch check(const QString& date, const QString& time, int period)
+{
     const std::optional<QString> lessonDate = platform::values::normalizeShortDate(date);
     if (!lessonDate)
         throw platform::Failure(QStringLiteral("日付が正しくありません（%1）").arg(date));
@@ -51,33 +71,17 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
         throw platform::Failure(QStringLiteral("時刻が正しくありません（%1）").arg(time));
     if (period < 0 || period > kPeriodsPerDay)
         throw platform::Failure(QStringLiteral("時限が正しくありません（%1）").arg(period));
+    return {*lessonDate, *touchTime};
+}
 
-    const QString t = *touchTime;
-    const QVariantList key{text(cardNo), *lessonDate, period, text(subject)};
-
-    // A reader intake records thousands of touches in one transaction: the statements are prepared once.
-    QSqlQuery& select = platform::cachedStatement(context.attendance, kSelect);
-    platform::execPrepared(select, key);
-    const bool exists = select.next();
-
-    QVariant entry, exit, code, codeText;
-    if (exists) {
-        entry = platform::field(select, QStringLiteral("Stime"));
-        exit = platform::field(select, QStringLiteral("Etime"));
-        code = platform::field(select, QStringLiteral("Shantei"));
-        codeText = platform::field(select, QStringLiteral("ShanteiN"));
-    } else {
-        // A new row's other columns start without a value.
-        entry = exit = codeText = QVariant(QMetaType::fromType<QString>());
-        code = QVariant(QMetaType::fromType<int>());
-    }
-    // Release the read before writing: SQLite refuses some writes while a statement is still stepping.
-    select.finish();
-
-    QString stime = storedTime(entry.toString());
-    QString etime = storedTime(exit.toString());
+// The rules of one touch t, applied to the row in memory.
+// rowThere: the row exists at this touch, stored or made by an earlier touch of the same batch.
+void fold(const AppContext& context, RowState& row, const QString& t, TouchMode mode, int period, bool rowThere)
+{
+    QString stime = storedTime(row.entry.toString());
+    QString etime = storedTime(row.exit.toString());
     bool entryChanged = false, exitChanged = false;
-    if (exists) {
+    if (rowThere) {
         if (mode == TouchMode::EntryTime && !stime.isEmpty()) {
             stime.clear();
             entryChanged = true;
@@ -107,8 +111,8 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
         if (!etime.isEmpty())
             judged = judged == int(JudgementCode::Present) ? int(JudgementCode::LeftEarly)
                                                            : int(JudgementCode::LateAndLeftEarly);
-        code = judged;
-        codeText = judgementText(judged);
+        row.code = judged;
+        row.codeText = judgementText(judged);
     } else {
         // Outside every period: the earliest touch is the entry, the latest the exit, and nothing is judged.
         if (stime.isEmpty() || !later(t, stime))
@@ -116,16 +120,140 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
         else if (etime.isEmpty() || later(t, etime))
             setExit(t);
     }
+    // Untouched times stay as they were read, so a missing value is not turned into an empty text.
+    if (entryChanged)
+        row.entry = text(stime);
+    if (exitChanged)
+        row.exit = text(etime);
+}
 
-    context.currentPeriod = period;
-
-    // Untouched times go back as they were read, so a missing value is not turned into an empty text.
-    const QVariant entryValue = entryChanged ? QVariant(text(stime)) : entry;
-    const QVariant exitValue = exitChanged ? QVariant(text(etime)) : exit;
-    if (exists)
-        platform::execPrepared(platform::cachedStatement(context.attendance, kUpdate), QVariantList{entryValue, exitValue, code, codeText} + key);
+void store(const AppContext& context, const RowState& row, const QVariantList& key)
+{
+    if (row.exists)
+        platform::execPrepared(platform::cachedStatement(context.attendance, kUpdate),
+                               QVariantList{row.entry, row.exit, row.code, row.codeText} + key);
     else
-        platform::execPrepared(platform::cachedStatement(context.attendance, kInsert), key + QVariantList{entryValue, exitValue, code, codeText});
+        platform::execPrepared(platform::cachedStatement(context.attendance, kInsert),
+                               key + QVariantList{row.entry, row.exit, row.code, row.codeText});
+}
+
+QString keyText(const QString& card, const QString& date, int period, const QString& subject)
+{
+    return card + QChar(0x1f) + date + QChar(0x1f) + QString::number(period) + QChar(0x1f) + subject;
+}
+
+} // namespace
+
+void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
+                 TouchMode mode, int period, const QString& subject)
+{
+    // Checked before anything is read, so that a bad line reaches no table and the caller can name it.
+    const CheckedTouch checked = check(date, time, period);
+    const QVariantList key{text(cardNo), checked.date, period, text(subject)};
+
+    QSqlQuery& select = platform::cachedStatement(context.attendance, kSelect);
+    platform::execPrepared(select, key);
+    RowState row = newRow();
+    row.exists = select.next();
+    if (row.exists) {
+        row.entry = platform::field(select, QStringLiteral("Stime"));
+        row.exit = platform::field(select, QStringLiteral("Etime"));
+        row.code = platform::field(select, QStringLiteral("Shantei"));
+        row.codeText = platform::field(select, QStringLiteral("ShanteiN"));
+    }
+    // Release the read before writing: SQLite refuses some writes while a statement is still stepping.
+    select.finish();
+
+    fold(context, row, checked.time, mode, period, row.exists);
+    context.currentPeriod = period;
+    store(context, row, key);
+}
+
+void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
+{
+    struct Pending {
+        QVariantList key;
+        RowState row;
+    };
+    // Every touch is checked before anything is read, as with RecordTouch.
+    std::vector<CheckedTouch> checked;
+    checked.reserve(touches.size());
+    for (const Touch& touch : touches)
+        checked.push_back(check(touch.date, touch.time, touch.period));
+
+    // The rows are read here and written back at the end: no other intake may change them in between.
+    platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
+
+    // The stored rows of the touches' days, read once per day rather than once per touch.
+    QHash<QString, RowState> stored;
+    QSet<QString> datesRead;
+    for (const CheckedTouch& touch : checked) {
+        if (datesRead.contains(touch.date))
+            continue;
+        datesRead.insert(touch.date);
+        QSqlQuery& rows = platform::cachedStatement(
+            context.attendance, QStringLiteral("SELECT Sgno, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN"
+                                               " FROM 出席データ WHERE Sdate = ?"));
+        platform::execPrepared(rows, {touch.date});
+        while (rows.next()) {
+            const QString key = keyText(rows.value(0).toString(), touch.date, rows.value(1).toInt(),
+                                        rows.value(2).toString());
+            if (stored.contains(key))
+                continue; // the first row of a key, as a single look-up finds it
+            RowState row;
+            row.exists = true;
+            row.entry = rows.value(3);
+            row.exit = rows.value(4);
+            row.code = rows.value(5);
+            row.codeText = rows.value(6);
+            stored.insert(key, row);
+        }
+        rows.finish();
+    }
+
+    // Each row takes its touches in their order and is written once.
+    std::vector<Pending> pending;
+    QHash<QString, qsizetype> index;
+    for (size_t i = 0; i < touches.size(); ++i) {
+        const Touch& touch = touches[i];
+        const QString key = keyText(text(touch.cardNo), checked[i].date, touch.period, text(touch.subject));
+        auto found = index.constFind(key);
+        const bool touchedEarlierInBatch = found != index.constEnd();
+        if (found == index.constEnd()) {
+            const auto existing = stored.constFind(key);
+            pending.push_back({{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)},
+                               existing != stored.constEnd() ? existing.value() : newRow()});
+            found = index.insert(key, static_cast<qsizetype>(pending.size()) - 1);
+        }
+        Pending& pendingRow = pending[found.value()];
+        fold(context, pendingRow.row, checked[i].time, touch.mode, touch.period,
+             pendingRow.row.exists || touchedEarlierInBatch);
+        context.currentPeriod = touch.period;
+    }
+    // New rows go in a hundred to a statement: on PostgreSQL every statement is a round trip to the server.
+    // The few left over go one by one, so that only one statement of each kind is kept prepared.
+    constexpr int kRowsPerInsert = 100;
+    static const QString insertMany = QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, "
+                                                     "Shantei, ShanteiN) VALUES ")
+                                      + QStringList(kRowsPerInsert, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"))
+                                            .join(QStringLiteral(", "));
+    std::vector<const Pending*> fresh;
+    for (const Pending& row : pending) {
+        if (row.row.exists)
+            store(context, row.row, row.key);
+        else
+            fresh.push_back(&row);
+    }
+    size_t next = 0;
+    for (; next + kRowsPerInsert <= fresh.size(); next += kRowsPerInsert) {
+        QVariantList values;
+        for (size_t i = next; i < next + kRowsPerInsert; ++i)
+            values += fresh[i]->key + QVariantList{fresh[i]->row.entry, fresh[i]->row.exit, fresh[i]->row.code,
+                                                   fresh[i]->row.codeText};
+        platform::execPrepared(platform::cachedStatement(context.attendance, insertMany), values);
+    }
+    for (; next < fresh.size(); ++next)
+        store(context, fresh[next]->row, fresh[next]->key);
 }
 
 } // namespace common

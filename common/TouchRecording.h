@@ -1,6 +1,7 @@
 #pragma once
 #include "AppContext.h"
 #include "Judgement.h"
+#include <vector>
 
 namespace common {
 
@@ -11,5 +12,20 @@ namespace common {
 // transaction and opens none of its own.
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
                  TouchMode mode, int period, const QString& subject);
+
+struct Touch {
+    QString cardNo;
+    QString date;
+    QString time;
+    TouchMode mode = TouchMode::ReaderTouch;
+    int period = 0;
+    QString subject;
+};
+
+// RecordTouch for many touches, in their order, with the very same rows as a result: the stored rows are
+// read once per date and each row is written once. Every touch is checked first; on a bad one nothing is
+// read or written. Sets context.currentPeriod to the last touch's period. Runs inside the caller's
+// transaction, which keeps other writers of the raw rows waiting until it ends.
+void RecordTouches(AppContext& context, const std::vector<Touch>& touches);
 
 } // namespace common

@@ -188,6 +188,12 @@ bool tableExists(const QSqlDatabase& db, const QString& table)
     return false;
 }
 
+void lockTableForWriting(const QSqlDatabase& db, const QString& table)
+{
+    if (engineOf(db) == Engine::PostgreSQL)
+        runSql(db, QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table));
+}
+
 void compactDatabase(QSqlDatabase db)
 {
     if (engineOf(db) == Engine::PostgreSQL)
@@ -251,9 +257,43 @@ QVariant scalarSql(const QSqlDatabase& db, const QString& sql, const QVariantLis
     return query.value(0);
 }
 
+namespace {
+
+// Column positions of each statement, looked up once. QSqlQuery::record() copies every value of the
+// current row and, on PostgreSQL, rebuilds every column's description: a wide row read column by column
+// paid that once per column. The same statement text always yields the same columns (one schema).
+int columnIndex(const QSqlQuery& query, const QString& column)
+{
+    thread_local QHash<QString, QHash<QString, int>> positions;
+    const QString statement = query.lastQuery();
+    auto found = positions.find(statement);
+    if (found == positions.end()) {
+        QHash<QString, int> columns;
+        const QSqlRecord record = query.record();
+        if (record.isEmpty()) // not a result yet: nothing worth remembering
+            return -1;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i).toLower();
+            if (!columns.contains(name))
+                columns.insert(name, i);
+        }
+        found = positions.insert(statement, columns);
+    }
+    // The caller's own spelling is remembered too, so a name is lower-cased only at its first lookup.
+    const auto exact = found->constFind(column);
+    if (exact != found->constEnd())
+        return exact.value();
+    const int index = found->value(column.toLower(), -1);
+    if (index >= 0)
+        found->insert(column, index);
+    return index;
+}
+
+} // namespace
+
 QVariant field(const QSqlQuery& query, const QString& column)
 {
-    const int index = query.record().indexOf(column);
+    const int index = columnIndex(query, column);
     if (index < 0)
         throw Failure(QStringLiteral("列 %1 がありません").arg(column));
     return query.value(index);

@@ -48,6 +48,11 @@ QString columnTypeName(ColumnType type, Engine engine);
 // True when the table exists (names compared without regard to case).
 bool tableExists(const QSqlDatabase& db, const QString& table);
 
+// Inside a transaction: keeps every other writer of the table waiting until the transaction ends, for work
+// that reads rows once and writes them back later. SQLite needs nothing here: it has one writer at a time
+// and refuses to commit a write over rows another connection changed since this one read them.
+void lockTableForWriting(const QSqlDatabase& db, const QString& table);
+
 // Reclaims space: SQLite VACUUM, PostgreSQL VACUUM (FULL, ANALYZE).
 void compactDatabase(QSqlDatabase db);
 

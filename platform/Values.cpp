@@ -5,22 +5,83 @@
 
 namespace platform::values {
 
+namespace {
+
+// The blanks \s stands for in the patterns these parsers replace (ASCII only).
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
+
+QStringView trimmedView(const QString& text)
+{
+    QStringView v(text);
+    while (!v.isEmpty() && isBlank(v.front()))
+        v = v.mid(1);
+    while (!v.isEmpty() && isBlank(v.back()))
+        v.chop(1);
+    return v;
+}
+
+// A run of ASCII digits at pos: its value and length (0 when none).
+int digitRun(QStringView v, qsizetype& pos, int& length)
+{
+    int value = 0;
+    length = 0;
+    while (pos < v.size() && v[pos] >= u'0' && v[pos] <= u'9' && length < 9) {
+        value = value * 10 + (v[pos].unicode() - u'0');
+        ++pos;
+        ++length;
+    }
+    return value;
+}
+
+void appendTwoDigits(QString& text, int value)
+{
+    text += QChar(u'0' + value / 10 % 10);
+    text += QChar(u'0' + value % 10);
+}
+
+} // namespace
+
+// Hand-written rather than a regular expression: the reader intake checks every touch with these.
 std::optional<QDate> parseDate(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{2}|\d{4})([/-])(\d{1,2})\2(\d{1,2})\s*$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
+    const QStringView v = trimmedView(text);
+    qsizetype pos = 0;
+    int length = 0;
+    int year = digitRun(v, pos, length);
+    if (length != 2 && length != 4)
         return std::nullopt;
-    int year = match.captured(1).toInt();
-    if (match.captured(1).size() == 2)
+    if (length == 2)
         year += 2000;
-    const QDate date(year, match.captured(3).toInt(), match.captured(4).toInt());
+    if (pos >= v.size() || (v[pos] != u'/' && v[pos] != u'-'))
+        return std::nullopt;
+    const QChar separator = v[pos++];
+    const int month = digitRun(v, pos, length);
+    if (length < 1 || length > 2 || pos >= v.size() || v[pos] != separator)
+        return std::nullopt;
+    ++pos;
+    const int day = digitRun(v, pos, length);
+    if (length < 1 || length > 2 || pos != v.size())
+        return std::nullopt;
+    const QDate date(year, month, day);
     if (!date.isValid())
         return std::nullopt;
     return date;
 }
 
-QString toShortDate(const QDate& date) { return date.toString(QStringLiteral("yy/MM/dd")); }
+QString toShortDate(const QDate& date)
+{
+    QString text;
+    text.reserve(8);
+    appendTwoDigits(text, date.year() % 100);
+    text += u'/';
+    appendTwoDigits(text, date.month());
+    text += u'/';
+    appendTwoDigits(text, date.day());
+    return text;
+}
 
 std::optional<QString> normalizeShortDate(const QString& text)
 {
@@ -32,18 +93,42 @@ std::optional<QString> normalizeShortDate(const QString& text)
 
 std::optional<QTime> parseTime(const QString& text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2}))?\s*$)"));
-    const auto match = pattern.match(text);
-    if (!match.hasMatch())
+    const QStringView v = trimmedView(text);
+    qsizetype pos = 0;
+    int length = 0;
+    const int hours = digitRun(v, pos, length);
+    if (length < 1 || length > 2 || pos >= v.size() || v[pos] != u':')
         return std::nullopt;
-    const QTime time(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).isEmpty() ? 0 : match.captured(3).toInt());
+    ++pos;
+    const int minutes = digitRun(v, pos, length);
+    if (length < 1 || length > 2)
+        return std::nullopt;
+    int seconds = 0;
+    if (pos < v.size()) {
+        if (v[pos] != u':')
+            return std::nullopt;
+        ++pos;
+        seconds = digitRun(v, pos, length);
+        if (length < 1 || length > 2 || pos != v.size())
+            return std::nullopt;
+    }
+    const QTime time(hours, minutes, seconds);
     if (!time.isValid())
         return std::nullopt;
     return time;
 }
 
-QString toTimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
+QString toTimeText(const QTime& time)
+{
+    QString text;
+    text.reserve(8);
+    appendTwoDigits(text, time.hour());
+    text += u':';
+    appendTwoDigits(text, time.minute());
+    text += u':';
+    appendTwoDigits(text, time.second());
+    return text;
+}
 
 std::optional<QString> normalizeTime(const QString& text)
 {

@@ -53,7 +53,32 @@ int dayIndex(const QDate& windowStart, const QDate& day)
     return static_cast<int>(windowStart.daysTo(day)) + 1;
 }
 
-QString dayColumn(int index) { return QStringLiteral("S%1").arg(index); }
+namespace {
+
+// Column names made once: the statistics name a column for every cell they touch.
+template <int Count>
+std::array<QString, Count + 1> numberedNames(const char* prefix)
+{
+    std::array<QString, Count + 1> names;
+    for (int i = 1; i <= Count; ++i)
+        names[i] = QLatin1String(prefix) + QString::number(i);
+    return names;
+}
+
+QString nameOf(const auto& names, int index, const char* prefix)
+{
+    if (index >= 1 && index < static_cast<int>(names.size()))
+        return names[index];
+    return QLatin1String(prefix) + QString::number(index);
+}
+
+} // namespace
+
+QString dayColumn(int index)
+{
+    static const auto names = numberedNames<kStatusWindowDays>("S");
+    return nameOf(names, index, "S");
+}
 
 QString dayColumnList()
 {
@@ -83,6 +108,14 @@ std::optional<int> cellValue(const QVariant& cell)
     default:
         return platform::values::toWholeNumber(cell.toString());
     }
+}
+
+DayCells readDayCells(const QSqlQuery& query, int firstColumn)
+{
+    DayCells cells;
+    for (int i = 0; i < kStatusWindowDays; ++i)
+        cells[i] = cellValue(query.value(firstColumn + i));
+    return cells;
 }
 
 DayCells readDayCells(const QSqlQuery& query)
@@ -139,8 +172,17 @@ int trailingDaysWithoutAttendance(const DayCells& cells)
     return run;
 }
 
-QString slotColumn(int slot) { return QStringLiteral("shuseki%1").arg(slot); }
-QString periodColumn(int slot) { return QStringLiteral("jigen%1").arg(slot); }
+QString slotColumn(int slot)
+{
+    static const auto names = numberedNames<kMaxLessonsPerSubject>("shuseki");
+    return nameOf(names, slot, "shuseki");
+}
+
+QString periodColumn(int slot)
+{
+    static const auto names = numberedNames<kMaxLessonsPerSubject>("jigen");
+    return nameOf(names, slot, "jigen");
+}
 
 QString slotColumnList()
 {

@@ -69,6 +69,8 @@ std::optional<int> cellValue(const QVariant& cell);
 using DayCells = std::array<std::optional<int>, kStatusWindowDays>; // [0] is S1
 // S1..S31 of the current row of a query that selected them.
 DayCells readDayCells(const QSqlQuery& query);
+// The same, for a select list that has S1..S31 in order from column firstColumn (0-based) on.
+DayCells readDayCells(const QSqlQuery& query, int firstColumn);
 // Sum of the cells that hold a number.
 int sumOfCells(const DayCells& cells);
 // The cells as a window shift by `days` leaves them: S i takes S (i + days), emptied past S31.

@@ -58,11 +58,11 @@ StatisticsUpdater::StatisticsUpdater(QSqlDatabase attendance) : m_db(std::move(a
 
 QSqlQuery& StatisticsUpdater::run(const QString& sql, const QVariantList& values)
 {
-    auto found = m_statements.find(sql);
-    if (found == m_statements.end())
-        found = m_statements.emplace(sql, platform::prepareSql(m_db, sql)).first;
-    platform::execPrepared(found->second, values);
-    return found->second;
+    // Prepared once per connection, not per object: an authentication updates one student at a time
+    // through UpdateAttendanceStatus, and preparing a dozen statements per student cost more than running them.
+    QSqlQuery& query = platform::cachedStatement(m_db, sql);
+    platform::execPrepared(query, values);
+    return query;
 }
 
 void StatisticsUpdater::updateAttendanceStatus(StatusUpdateMode mode, const QString& studentNo,
@@ -115,7 +115,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
                                 {subject});
     const bool subjectRowExisted = subjectRow.next();
     const QVariant ownStart = subjectRowExisted ? subjectRow.value(0) : QVariant();
-    DayCells subjectCells = subjectRowExisted ? readDayCells(subjectRow) : DayCells{};
+    DayCells subjectCells = subjectRowExisted ? readDayCells(subjectRow, 1) : DayCells{};
     subjectRow.finish();
     StoredWindowStart stored = storedWindowStartOf(ownStart);
     if (!stored.rowsExist)
@@ -178,7 +178,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         SummaryRowState row;
         row.kamoku = summary.value(0).toString();
         row.index = summaryIndexOf(row.kamoku).value_or(0);
-        row.cells = readDayCells(summary);
+        row.cells = readDayCells(summary, 1);
         rows.push_back(row);
     }
     summary.finish();
@@ -212,7 +212,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
                                  .arg(dayColumnList(), kStudentWindowTable),
                              {studentNo, subject});
         const bool found = own.next();
-        const DayCells ownCells = found ? readDayCells(own) : DayCells{};
+        const DayCells ownCells = found ? readDayCells(own, 0) : DayCells{};
         own.finish();
         if (!found) {
             platform::showMessage(kSubjectRowMissing);

@@ -9,9 +9,9 @@
 
 namespace common::stats {
 
-// The incremental statistics update. It keeps its prepared statements, so a caller that handles a whole
-// lesson (an authentication runs it once per student) can use one object for all of its students;
-// UpdateAttendanceStatus and UpdateSubjectCounts make one per call. It never opens a transaction of its
+// The incremental statistics update. Its statements are prepared once per connection, so
+// UpdateAttendanceStatus and UpdateSubjectCounts, which make one object per call, cost no more than one
+// object kept for a whole lesson. It never opens a transaction of its
 // own: it runs inside the caller's unit of work. Keep the object no longer than the connection.
 class StatisticsUpdater {
 public:
@@ -31,12 +31,10 @@ private:
                            const QString& dateText, int period, std::optional<int> judgement);
     void shiftWindows(int days, const QVariant& newStart);
 
-    // A statement prepared once per object and run again with new values.
+    // A statement prepared once per connection (platform::cachedStatement) and run again with new values.
     QSqlQuery& run(const QString& sql, const QVariantList& values);
 
     QSqlDatabase m_db;
-    // std::map keeps a returned reference valid while other statements are added.
-    std::map<QString, QSqlQuery> m_statements;
 };
 
 } // namespace common::stats

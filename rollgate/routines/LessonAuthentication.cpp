@@ -81,6 +81,23 @@ std::optional<QDate> windowStartDate(const QVariant& symd)
 
 QString dayColumn(int day) { return QStringLiteral("S%1").arg(day); }
 
+// The statements run for every raw row and every registered student are prepared once per connection:
+// preparing them anew for each row cost more than running them, on PostgreSQL a round trip each way.
+QSqlQuery& runCached(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = platform::cachedStatement(db, sql);
+    platform::execPrepared(query, values);
+    return query;
+}
+
+QVariant cachedScalar(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery& query = runCached(db, sql, values);
+    const QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    return value;
+}
+
 std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
 {
     auto query = runSql(attendance,
@@ -102,14 +119,13 @@ std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey&
 
 bool studentKnown(const QSqlDatabase& master, const QString& cardNo)
 {
-    return platform::scalarSql(master, QStringLiteral("SELECT COUNT(*) FROM 学生マスター WHERE Gno = ?"), {cardNo})
-               .toInt() > 0;
+    return cachedScalar(master, QStringLiteral("SELECT COUNT(*) FROM 学生マスター WHERE Gno = ?"), {cardNo}).toInt() > 0;
 }
 
 bool isTeacherGrade(const QSqlDatabase& master, const QString& cardNo)
 {
     const QVariant grade =
-        platform::scalarSql(master, QStringLiteral("SELECT gakunen FROM 学生マスター WHERE Gno = ?"), {cardNo});
+        cachedScalar(master, QStringLiteral("SELECT gakunen FROM 学生マスター WHERE Gno = ?"), {cardNo});
     return grade.isValid() && grade.toString().trimmed() == common::kTeacherGrade;
 }
 
@@ -121,12 +137,12 @@ void addRegistrations(const QSqlDatabase& master, const QSqlDatabase& attendance
         if (isTeacherGrade(master, row.cardNo))
             continue;
         const int registered =
-            platform::scalarSql(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE gno = ? AND kamoku = ?"),
-                                {row.cardNo, subject})
+            cachedScalar(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE gno = ? AND kamoku = ?"),
+                         {row.cardNo, subject})
                 .toInt();
         if (registered == 0)
-            runSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"),
-                   {row.cardNo, subject});
+            runCached(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"),
+                      {row.cardNo, subject});
     }
 }
 
@@ -135,8 +151,8 @@ void addUnknownCards(const QSqlDatabase& master, const std::vector<RawRow>& rows
 {
     for (const RawRow& row : rows) {
         if (!studentKnown(master, row.cardNo))
-            runSql(master, QStringLiteral("INSERT INTO 学生マスター (Gno, gname) VALUES (?, ?)"),
-                   {row.cardNo, row.cardNo});
+            runCached(master, QStringLiteral("INSERT INTO 学生マスター (Gno, gname) VALUES (?, ?)"),
+                      {row.cardNo, row.cardNo});
     }
 }
 
@@ -147,7 +163,7 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (const RawRow& row : rows) {
         const QVariantList key{row.cardNo, target.date, target.period, target.subject};
-        auto stored = runSql(attendance,
+        QSqlQuery& stored = runCached(attendance,
                              QStringLiteral("SELECT Stime, Etime FROM 出席認証データ "
                                             "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
                              key);
@@ -163,9 +179,9 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
         if (common::isTeacherCard(row.cardNo)) {
             // A teacher's card takes the raw judgement and the widest span of both rows; no statistics.
             if (!exists) {
-                runSql(attendance, insertSql, newRow);
+                runCached(attendance, insertSql, newRow);
             } else {
-                runSql(attendance,
+                runCached(attendance,
                        QStringLiteral("UPDATE 出席認証データ SET Sgyo = ?, Sdate = ?, Sjigen = ?, Skamoku = ?, "
                                       "Shantei = ?, ShanteiN = ?, Stime = ?, Etime = ? "
                                       "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
@@ -189,9 +205,9 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
         common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.cardNo,
                                        target.subject, target.date, target.period, judgement);
         if (!exists) {
-            runSql(attendance, insertSql, newRow);
+            runCached(attendance, insertSql, newRow);
         } else {
-            runSql(attendance,
+            runCached(attendance,
                    QStringLiteral("UPDATE 出席認証データ SET Etime = ? "
                                   "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
                    {asBound(mergedExit), row.cardNo, target.date, target.period, target.subject});
@@ -249,53 +265,56 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
         QVariant rowStart = windowStart;
         QVariant subjectCell;
         {
-            auto subjectRow = runSql(attendance,
+            QSqlQuery& subjectRow = runCached(attendance,
                                      QStringLiteral("SELECT Symd, %1 FROM 出欠状況データ WHERE gno = ? AND kamoku = ?")
                                          .arg(cell),
                                      {student, target.subject});
             if (subjectRow.next()) {
                 rowStart = field(subjectRow, QStringLiteral("Symd"));
                 subjectCell = field(subjectRow, cell);
+                subjectRow.finish();
             } else {
-                runSql(attendance, QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd) VALUES (?, ?, ?)"),
+                runCached(attendance, QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd) VALUES (?, ?, ?)"),
                        {student, target.subject, windowStart});
             }
         }
         if (!isEmpty(subjectCell))
             continue;
 
-        runSql(attendance, QStringLiteral("UPDATE 出欠状況データ SET %1 = ? WHERE gno = ? AND kamoku = ?").arg(cell),
+        runCached(attendance, QStringLiteral("UPDATE 出欠状況データ SET %1 = ? WHERE gno = ? AND kamoku = ?").arg(cell),
                {0, student, target.subject});
 
         const QString absences = QStringLiteral("99990");
         {
-            auto absenceRow = runSql(
+            QSqlQuery& absenceRow = runCached(
                 attendance, QStringLiteral("SELECT %1 FROM 出欠状況データ WHERE gno = ? AND kamoku = ?").arg(cell),
                 {student, absences});
             if (!absenceRow.next()) {
                 absenceRow.finish();
-                runSql(attendance,
+                runCached(attendance,
                        QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1) VALUES (?, ?, ?, ?)").arg(cell),
                        {student, absences, rowStart, 1});
             } else if (isEmpty(field(absenceRow, cell))) {
                 absenceRow.finish();
-                runSql(attendance,
+                runCached(attendance,
                        QStringLiteral("UPDATE 出欠状況データ SET %1 = ? WHERE gno = ? AND kamoku = ?").arg(cell),
                        {1, student, absences});
             }
+            absenceRow.finish();
         }
 
         const QString daySummary = QStringLiteral("99995");
         QVariantList cells;
         bool summaryExists = false;
         {
-            auto summaryRow = runSql(
+            QSqlQuery& summaryRow = runCached(
                 attendance,
                 QStringLiteral("SELECT %1 FROM 出欠状況データ WHERE gno = ? AND kamoku = ?").arg(allDaysList),
                 {student, daySummary});
             summaryExists = summaryRow.next();
             for (int i = 1; i <= kWindowDays; ++i)
                 cells << (summaryExists ? field(summaryRow, dayColumn(i)) : QVariant());
+            summaryRow.finish();
         }
         QVariant& today = cells[static_cast<int>(day) - 1];
         if (isEmpty(today))
@@ -304,12 +323,12 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
             today = 1;
         const int run = trailingDaysWithoutAttendance(cells);
         if (!summaryExists)
-            runSql(attendance,
+            runCached(attendance,
                    QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, renzoku) VALUES (?, ?, ?, ?, ?)")
                        .arg(cell),
                    {student, daySummary, rowStart, today, run});
         else
-            runSql(attendance,
+            runCached(attendance,
                    QStringLiteral("UPDATE 出欠状況データ SET %1 = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
                        .arg(cell),
                    {today, run, student, daySummary});

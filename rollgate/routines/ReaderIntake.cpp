@@ -288,7 +288,7 @@ TouchLineReader::TouchLineReader(common::AppContext& context, const ReaderFormat
 
 int TouchLineReader::periodOf(const QString& time) const
 {
-    const QTime t = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
+    const QTime t = platform::values::parseTime(time).value_or(QTime());
     for (int period = 1; period <= common::kPeriodsPerDay; ++period) {
         if (t <= m_context.periods.end[period])
             return period;
@@ -311,6 +311,7 @@ QString TouchLineReader::timetableSubject(const QString& date, int period) const
 std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& lines, int& recorded)
 {
     std::vector<RawLine> rejected;
+    std::vector<common::Touch> touches;
     for (const RawLine& line : lines) {
         if (!line.text) {
             rejected.push_back(line);
@@ -339,9 +340,10 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
         }
         if (subject.isEmpty() && period >= 1 && period <= common::kPeriodsPerDay)
             subject = timetableSubject(*date, period);
-        common::RecordTouch(m_context, *card, *date, *time, common::TouchMode::ReaderTouch, period, subject);
+        touches.push_back({*card, *date, *time, common::TouchMode::ReaderTouch, period, subject});
         ++recorded;
     }
+    common::RecordTouches(m_context, touches);
     return rejected;
 }
 

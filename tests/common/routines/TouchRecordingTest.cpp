@@ -184,4 +184,62 @@ TEST_P(TouchRecording, RecordsInTheCallersTransactionAndAfterTheConnectionWasReo
     EXPECT_EQ(row(QStringLiteral("S1")).code.toInt(), 2);
 }
 
+// The intake records a whole file at once: the rows must be exactly those of one RecordTouch per touch,
+// also for rows that already exist (an earlier file) and for more new rows than one insert statement takes.
+TEST_P(TouchRecording, ManyTouchesAtOnceGiveTheSameRowsAsOneByOne)
+{
+    std::vector<common::Touch> touches;
+    for (int card = 0; card < 130; ++card) {
+        const QString no = QStringLiteral("C%1").arg(card, 3, 10, QLatin1Char('0'));
+        touches.push_back({no, "26/06/15", card % 3 ? "08:55:00" : "09:10:00", TouchMode::ReaderTouch, 1, "K01"});
+        if (card % 4 == 0)
+            touches.push_back({no, "26/06/15", "09:40:00", TouchMode::ReaderTouch, 1, "K01"});
+        if (card % 5 == 0)
+            touches.push_back({no, "2026/6/15", "8:58", TouchMode::ReaderTouch, 1, "K01"});
+    }
+    touches.push_back({"C999", "26/06/15", "12:00:00", TouchMode::ReaderTouch, 0, ""});
+    touches.push_back({"C999", "26/06/15", "11:00:00", TouchMode::ReaderTouch, 0, ""});
+
+    auto dump = [&] {
+        QStringList out;
+        QSqlQuery q = sql(ctx.attendance, "SELECT Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN"
+                                          " FROM 出席データ ORDER BY Sgno, Sjigen");
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 8; ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out << cells.join('|');
+        }
+        return out;
+    };
+    auto recordHalfThenRest = [&](bool together) {
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        const auto middle = touches.begin() + static_cast<long>(touches.size() / 2);
+        const std::vector<common::Touch> first(touches.begin(), middle), rest(middle, touches.end());
+        for (const auto* part : {&first, &rest}) {
+            platform::SqlTransaction transaction(ctx.attendance);
+            if (together)
+                common::RecordTouches(ctx, *part);
+            else
+                for (const common::Touch& t : *part)
+                    common::RecordTouch(ctx, t.cardNo, t.date, t.time, t.mode, t.period, t.subject);
+            transaction.commit();
+        }
+        return dump();
+    };
+    const QStringList oneByOne = recordHalfThenRest(false);
+    ASSERT_EQ(oneByOne.size(), 131);
+    const QStringList together = recordHalfThenRest(true);
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (int i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i].toStdString(), oneByOne[i].toStdString());
+
+    // A bad touch anywhere stops the whole batch before anything is written.
+    sql(ctx.attendance, "DELETE FROM 出席データ");
+    std::vector<common::Touch> bad = touches;
+    bad.push_back({"C998", "26/02/30", "09:00:00", TouchMode::ReaderTouch, 1, "K01"});
+    EXPECT_THROW(common::RecordTouches(ctx, bad), platform::Failure);
+    EXPECT_EQ(rows(), 0);
+}
+
 VELMORA_ON_BOTH_ENGINES(TouchRecording);
