@@ -162,3 +162,22 @@ int DbTest::count(const QSqlDatabase& db, const QString& statement, const QVaria
     QSqlQuery query = sql(db, statement, values);
     return query.isActive() && query.next() ? query.value(0).toInt() : -1;
 }
+
+void DbTest::failOnInsert(const QSqlDatabase& db, const QString& table, const QString& column, const QString& card,
+                            const QString& name)
+{
+    // Test-only DDL: the card is a fixed test literal.
+    if (engine() == platform::Engine::SQLite) {
+        sql(db, QStringLiteral("CREATE TRIGGER %4 BEFORE INSERT ON %1 WHEN NEW.%2 = '%3' "
+                               "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
+                    .arg(table, column, card, name));
+    } else {
+        sql(db, QStringLiteral("CREATE FUNCTION %3() RETURNS trigger AS $$ BEGIN "
+                               "IF NEW.%1 = '%2' THEN RAISE EXCEPTION 'injected failure'; END IF; RETURN NEW; "
+                               "END $$ LANGUAGE plpgsql")
+                    .arg(column.toLower(), card, name));
+        sql(db, QStringLiteral("CREATE TRIGGER %2 BEFORE INSERT ON %1 FOR EACH ROW "
+                               "EXECUTE FUNCTION %2()")
+                    .arg(table, name));
+    }
+}

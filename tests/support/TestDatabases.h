@@ -24,6 +24,11 @@ protected:
     // Number of rows a COUNT(*) query (or any one-value query) gives.
     int count(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
+    // Makes every insert into table whose column holds card fail (a trigger named name), to prove that a
+    // failure midway leaves the data as it was.
+    void failOnInsert(const QSqlDatabase& db, const QString& table, const QString& column, const QString& card,
+                      const QString& name);
+
     common::AppContext ctx;   // both connections open, period times of the installation data loaded
     ScriptedDialogs dialogs;  // installed for the whole test
     QTemporaryDir folder;     // a scratch folder for the test (and the SQLite files)

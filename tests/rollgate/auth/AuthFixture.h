@@ -26,9 +26,6 @@ protected:
     QVariant value(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
     // Every row of every table of both databases, each table's rows sorted: equal dumps, equal data.
     std::string dump();
-    // A statement that fails when a row for the card is added to the table (a trigger on this engine).
-    void failOnInsert(const QSqlDatabase& db, const QString& table, const QString& column, const QString& card,
-                      const QString& name = QStringLiteral("injected_failure"));
 
     rollgate::LessonKey lesson(int period = 1, const QString& subject = kSubject) const
     {

@@ -58,19 +58,7 @@ QStringList IntakeTest::rawRows()
 
 void IntakeTest::failOnRawInsert(const QString& card)
 {
-    // Test-only DDL: the card is a fixed test literal.
-    if (engine() == platform::Engine::SQLite) {
-        sql(ctx.attendance, QStringLiteral("CREATE TRIGGER fail_raw BEFORE INSERT ON 出席データ WHEN NEW.Sgno = '%1' "
-                                           "BEGIN SELECT RAISE(ABORT, 'injected failure'); END")
-                                .arg(card));
-    } else {
-        sql(ctx.attendance, QStringLiteral("CREATE FUNCTION fail_raw() RETURNS trigger AS $$ BEGIN "
-                                           "IF NEW.sgno = '%1' THEN RAISE EXCEPTION 'injected failure'; END IF; "
-                                           "RETURN NEW; END $$ LANGUAGE plpgsql")
-                                .arg(card));
-        sql(ctx.attendance, QStringLiteral("CREATE TRIGGER fail_raw BEFORE INSERT ON 出席データ FOR EACH ROW "
-                                           "EXECUTE FUNCTION fail_raw()"));
-    }
+    failOnInsert(ctx.attendance, QStringLiteral("出席データ"), QStringLiteral("Sgno"), card, QStringLiteral("fail_raw"));
 }
 
 void IntakeTest::failAtCommitAfterRawInsert(const QString& card)
