@@ -1,4 +1,4 @@
-#include "LauncherWindow.h"
+#include "windows/LauncherWindow.h"
 #include "common/ui/StartupFrame.h"
 
 #include <QApplication>

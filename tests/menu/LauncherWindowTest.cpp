@@ -1,7 +1,7 @@
 #include "RecordingStarter.h"
 #include "ScriptedDialogs.h"
-#include "menu/LauncherPrograms.h"
-#include "menu/LauncherWindow.h"
+#include "menu/routines/LauncherPrograms.h"
+#include "menu/windows/LauncherWindow.h"
 #include <QGroupBox>
 #include <QPointer>
 #include <QPushButton>

@@ -1,5 +1,5 @@
 #include "LauncherWindow.h"
-#include "LauncherPrograms.h"
+#include "menu/routines/LauncherPrograms.h"
 #include "platform/ProgramStarter.h"
 
 #include <QGridLayout>
