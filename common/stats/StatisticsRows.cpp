@@ -72,6 +72,15 @@ QString nameOf(const auto& names, int index, const char* prefix)
     return QLatin1String(prefix) + QString::number(index);
 }
 
+// "name(1), …, name(count)" for a SELECT.
+QString columnList(QString (*name)(int), int count)
+{
+    QStringList columns;
+    for (int i = 1; i <= count; ++i)
+        columns << name(i);
+    return columns.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 QString dayColumn(int index)
@@ -80,13 +89,7 @@ QString dayColumn(int index)
     return nameOf(names, index, "S");
 }
 
-QString dayColumnList()
-{
-    QStringList columns;
-    for (int i = 1; i <= kStatusWindowDays; ++i)
-        columns << dayColumn(i);
-    return columns.join(QStringLiteral(", "));
-}
+QString dayColumnList() { return columnList(dayColumn, kStatusWindowDays); }
 
 std::optional<int> cellValue(const QVariant& cell)
 {
@@ -184,21 +187,9 @@ QString periodColumn(int slot)
     return nameOf(names, slot, "jigen");
 }
 
-QString slotColumnList()
-{
-    QStringList columns;
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << slotColumn(i);
-    return columns.join(QStringLiteral(", "));
-}
+QString slotColumnList() { return columnList(slotColumn, kMaxLessonsPerSubject); }
 
-QString periodColumnList()
-{
-    QStringList columns;
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << periodColumn(i);
-    return columns.join(QStringLiteral(", "));
-}
+QString periodColumnList() { return columnList(periodColumn, kMaxLessonsPerSubject); }
 
 bool isFilledSlot(const QVariant& shuseki)
 {
