@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+// Fields of the CSV files the programs export. A quoted field has every double quote doubled, so that a
+// spreadsheet reads the file back as written.
+namespace common {
+
+QString quotedCsvField(const QString& field);
+// The fields joined with commas; every field quoted when quoteAll, none otherwise.
+QString csvLine(const QStringList& fields, bool quoteAll);
+
+} // namespace common
