@@ -196,8 +196,11 @@ void lockTableForWriting(const QSqlDatabase& db, const QString& table)
 
 void compactDatabase(QSqlDatabase db)
 {
-    if (engineOf(db) == Engine::PostgreSQL)
+    if (engineOf(db) == Engine::PostgreSQL) {
+        // A table another session holds makes the compaction fail rather than wait for good.
+        runSql(db, QStringLiteral("SET lock_timeout = '10s'"));
         runSql(db, QStringLiteral("VACUUM (FULL, ANALYZE)"));
+    }
     else
         runSql(db, QStringLiteral("VACUUM"));
 }

@@ -1,0 +1,496 @@
+#include "StatisticsRebuild.h"
+#include "common/stats/StatisticsRows.h"
+#include "platform/Database.h"
+#include "platform/Values.h"
+
+#include <QSet>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+namespace statsweep {
+
+namespace stats = common::stats;
+using stats::DayCells;
+using stats::kMaxLessonsPerSubject;
+using stats::kStatusWindowDays;
+
+namespace {
+
+// The bar's scale: where each step ends.
+constexpr int kAfterLessonLists = 2;
+constexpr int kAfterTallies = 187;
+constexpr int kAfterSubjectWindows = 205;
+constexpr int kAfterStudentCells = 216;
+
+const QString kReaderConnection = QStringLiteral("statsweep_reader");
+
+// A step's share after n of its N rows, to the nearest whole number (a half to the even neighbour).
+int share(int stepSize, qint64 done, qint64 total)
+{
+    if (total <= 0)
+        return stepSize;
+    return static_cast<int>(std::nearbyint(static_cast<double>(stepSize) * done / total));
+}
+
+QString assignments(const QStringList& columns, const QString& valueForm = QStringLiteral("?"))
+{
+    QStringList parts;
+    for (const QString& column : columns)
+        parts << column + QStringLiteral(" = ") + QString(valueForm).replace(QStringLiteral("%c"), column);
+    return parts.join(QStringLiteral(", "));
+}
+
+QStringList dayColumns()
+{
+    QStringList columns;
+    for (int d = 1; d <= kStatusWindowDays; ++d)
+        columns << stats::dayColumn(d);
+    return columns;
+}
+
+QStringList slotColumns()
+{
+    QStringList columns;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << stats::slotColumn(i);
+    return columns;
+}
+
+QStringList periodColumns()
+{
+    QStringList columns;
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << stats::periodColumn(i);
+    return columns;
+}
+
+QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
+void appendCells(QVariantList& values, const DayCells& cells)
+{
+    for (const std::optional<int>& cell : cells)
+        values << (cell ? QVariant(*cell) : QVariant());
+}
+
+// A judgement as a tally slot holds it: the stored code as text, an empty judgement empty.
+QVariant slotValue(const QVariant& judgement)
+{
+    if (judgement.isNull())
+        return QVariant(QMetaType(QMetaType::QString));
+    return judgement.toString();
+}
+
+bool isAttended(const QVariant& judgement)
+{
+    if (judgement.isNull())
+        return false;
+    const QString text = judgement.toString().trimmed();
+    return !text.isEmpty() && text != QLatin1String("0") && platform::values::toNumber(text) != 0.0;
+}
+
+struct AuthRow {
+    QString date;
+    QVariant period;
+    QString card;
+    QVariant judgement;
+};
+
+struct CardTally {
+    std::array<QVariant, kMaxLessonsPerSubject> slotValues;
+    int attended = 0;
+};
+
+// Everything the rebuild learns of the window while it goes through the subjects.
+struct WindowData {
+    std::map<QString, std::set<int>> subjectLessonDays;       // subject -> days 1..31 with a lesson
+    std::map<QString, std::map<QString, DayCells>> cardCells; // card -> subject -> judgements
+    qint64 rows = 0;
+};
+
+class Rebuild {
+public:
+    Rebuild(const common::AppContext& context, const QDate& windowEnd, RebuildProgress& progress)
+        : m_db(context.attendance), m_connectionString(context.attendanceConnectionString),
+          m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
+          m_startText(platform::values::toShortDate(m_start)),
+          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress)
+    {
+    }
+
+    RebuildOutcome run()
+    {
+        platform::SqlTransaction transaction(m_db);
+        reset();
+        RebuildOutcome outcome = rebuildLessonTallies();
+        if (!outcome.message.isEmpty())
+            return outcome;
+        if (m_window.rows == 0)
+            return {false, kNoAuthenticatedRowsMessage};
+        writeSubjectWindows();
+        m_progress.setValue(kAfterSubjectWindows);
+        m_progress.yieldToEvents();
+        if (!writeStudentWindows())
+            return {false, kNoWindowRowsMessage};
+        transaction.commit();
+        return {true, {}};
+    }
+
+private:
+    // Every statistics row back to empty; a window row for every registration that has none.
+    void reset()
+    {
+        platform::runSql(m_db,
+                         QStringLiteral("UPDATE 出欠状況データ SET Symd = ?, %1, SGsur = NULL")
+                             .arg(assignments(dayColumns(), QStringLiteral("NULL"))),
+                         {m_start});
+        platform::runSql(m_db, QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku) SELECT DISTINCT r.Gno, r.Kamoku "
+                                              "FROM 履修データ r WHERE NOT EXISTS (SELECT 1 FROM 出欠状況データ w "
+                                              "WHERE w.gno = r.Gno AND w.kamoku = r.Kamoku)"));
+        platform::runSql(m_db,
+                         QStringLiteral("UPDATE 出欠状況科目ファイル SET Symd = ?, %1, SGsur = NULL")
+                             .arg(assignments(dayColumns(), QStringLiteral("NULL"))),
+                         {m_start});
+        platform::runSql(m_db, QStringLiteral("UPDATE 科目別出欠状況データ SET %1, scnt = 0, jcnt = 0")
+                                   .arg(assignments(slotColumns(), QStringLiteral("''"))));
+    }
+
+    // Lesson lists, tallies and lessons held, one subject at a time from one ordered read.
+    RebuildOutcome rebuildLessonTallies()
+    {
+        struct ReaderGuard {
+            ~ReaderGuard() { platform::closeDatabase(kReaderConnection); }
+        } closeReader;
+        // The authenticated rows are only read: a connection of their own streams them while this one writes.
+        QSqlDatabase reader = platform::openDatabase(m_connectionString, kReaderConnection);
+        const qint64 total = platform::scalarSql(reader, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")).toLongLong();
+        if (total == 0)
+            return {false, kNoAuthenticatedRowsMessage};
+        m_progress.setValue(kAfterLessonLists);
+        m_progress.yieldToEvents();
+
+        QSqlQuery rows = platform::runSql(
+            reader, QStringLiteral("SELECT Skamoku, Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ "
+                                   "ORDER BY Skamoku, Sdate, Sjigen, Sgno"));
+        QString subject;
+        std::vector<AuthRow> subjectRows;
+        qint64 handled = 0;
+        bool first = true;
+        auto finishSubject = [&]() -> RebuildOutcome {
+            RebuildOutcome outcome = rebuildSubject(subject, subjectRows);
+            handled += static_cast<qint64>(subjectRows.size());
+            subjectRows.clear();
+            m_progress.setValue(kAfterLessonLists + share(kAfterTallies - kAfterLessonLists, handled, total));
+            return outcome;
+        };
+        while (rows.next()) {
+            const QString rowSubject = rows.value(0).toString();
+            if (!first && rowSubject != subject) {
+                RebuildOutcome outcome = finishSubject();
+                if (!outcome.message.isEmpty())
+                    return outcome;
+            }
+            first = false;
+            subject = rowSubject;
+            subjectRows.push_back({rows.value(1).toString(), rows.value(2), rows.value(3).toString(), rows.value(4)});
+        }
+        RebuildOutcome outcome = finishSubject();
+        if (!outcome.message.isEmpty())
+            return outcome;
+        m_progress.setValue(kAfterTallies);
+        m_progress.yieldToEvents();
+        return {};
+    }
+
+    RebuildOutcome rebuildSubject(const QString& subject, const std::vector<AuthRow>& rows)
+    {
+        // Lessons in order of date, then period; each row's slot.
+        std::vector<const AuthRow*> lessons;
+        std::vector<int> slotOfRow;
+        slotOfRow.reserve(rows.size());
+        for (const AuthRow& row : rows) {
+            if (lessons.empty() || lessons.back()->date != row.date
+                || lessons.back()->period.toString() != row.period.toString()) {
+                if (static_cast<int>(lessons.size()) == kMaxLessonsPerSubject)
+                    return {false, tooManyLessonsMessage(subject)};
+                lessons.push_back(&row);
+            }
+            slotOfRow.push_back(static_cast<int>(lessons.size()) - 1);
+        }
+        writeLessonList(subject, lessons);
+
+        std::map<QString, CardTally> tallies;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const AuthRow& row = rows[i];
+            CardTally& tally = tallies[row.card];
+            tally.slotValues[slotOfRow[i]] = slotValue(row.judgement);
+            if (isAttended(row.judgement))
+                ++tally.attended;
+            noteWindowDay(subject, row);
+        }
+        writeTallies(subject, static_cast<int>(lessons.size()), tallies);
+        return {};
+    }
+
+    void noteWindowDay(const QString& subject, const AuthRow& row)
+    {
+        if (row.date < m_startText || row.date > m_endText)
+            return;
+        const std::optional<QDate> date = platform::values::parseDate(row.date);
+        if (!date)
+            return;
+        const int day = stats::dayIndex(m_start, *date);
+        if (!stats::isDayInWindow(day))
+            return;
+        ++m_window.rows;
+        m_window.subjectLessonDays[subject].insert(day);
+        // Rows come by date and period: a later lesson of the day overwrites an earlier one.
+        DayCells& cells = m_window.cardCells[row.card].try_emplace(subject).first->second;
+        cells[day - 1] = stats::cellValue(row.judgement);
+    }
+
+    void writeLessonList(const QString& subject, const std::vector<const AuthRow*>& lessons)
+    {
+        QVariantList slotValues;
+        QVariantList periods;
+        for (int i = 0; i < kMaxLessonsPerSubject; ++i) {
+            const bool listed = i < static_cast<int>(lessons.size());
+            slotValues << (listed ? QVariant(lessons[i]->date) : QVariant(QString(QLatin1String(""))));
+            periods << (listed ? lessons[i]->period : QVariant());
+        }
+        const bool exists = platform::scalarSql(m_db,
+                                                QStringLiteral("SELECT COUNT(*) FROM 科目別出欠状況データ "
+                                                               "WHERE kamoku = ? AND kbn = 0"),
+                                                {subject})
+                                .toInt()
+                            > 0;
+        if (exists) {
+            // Periods past the last lesson keep what they held.
+            static const QString update =
+                QStringLiteral("UPDATE 科目別出欠状況データ SET %1, %2 WHERE kamoku = ? AND kbn = 0")
+                    .arg(assignments(slotColumns()), assignments(periodColumns(), QStringLiteral("COALESCE(?, %c)")));
+            execute(update, slotValues + periods + QVariantList{subject});
+        } else {
+            static const QString insert =
+                QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt, %1, %2) "
+                               "VALUES (?, 0, '', 0, 0, %3)")
+                    .arg(slotColumns().join(QStringLiteral(", ")), periodColumns().join(QStringLiteral(", ")),
+                         placeholders(2 * kMaxLessonsPerSubject));
+            execute(insert, QVariantList{subject} + slotValues + periods);
+        }
+    }
+
+    void writeTallies(const QString& subject, int lessonCount, const std::map<QString, CardTally>& tallies)
+    {
+        QSet<QString> existing;
+        {
+            QSqlQuery& query = statement(QStringLiteral("SELECT Gno FROM 科目別出欠状況データ WHERE kamoku = ? AND kbn = 1"));
+            platform::execPrepared(query, {subject});
+            while (query.next())
+                existing.insert(query.value(0).toString());
+            query.finish();
+        }
+        // Lessons held, on every tally row of the subject, attended or not.
+        execute(QStringLiteral("UPDATE 科目別出欠状況データ SET jcnt = ? WHERE kamoku = ? AND kbn = 1"),
+                {lessonCount, subject});
+        static const QString update = QStringLiteral(
+            "UPDATE 科目別出欠状況データ SET %1, jcnt = ?, scnt = ? WHERE kamoku = ? AND kbn = 1 AND Gno = ?")
+                                          .arg(assignments(slotColumns()));
+        static const QString insert =
+            QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt, %1) VALUES (?, 1, ?, ?, ?, %2)")
+                .arg(slotColumns().join(QStringLiteral(", ")), placeholders(kMaxLessonsPerSubject));
+        for (const auto& [card, tally] : tallies) {
+            QVariantList slotValues;
+            for (const QVariant& slot : tally.slotValues)
+                slotValues << (slot.isValid() ? slot : QVariant(QString(QLatin1String(""))));
+            if (existing.contains(card))
+                execute(update, slotValues + QVariantList{lessonCount, tally.attended, subject, card});
+            else
+                execute(insert, QVariantList{subject, card, lessonCount, tally.attended} + slotValues);
+        }
+    }
+
+    void writeSubjectWindows()
+    {
+        QSet<QString> existing;
+        QSqlQuery rows = platform::runSql(m_db, QStringLiteral("SELECT Jkamoku FROM 出欠状況科目ファイル"));
+        while (rows.next())
+            existing.insert(rows.value(0).toString());
+        rows.finish();
+        static const QString update = QStringLiteral("UPDATE 出欠状況科目ファイル SET %1 WHERE Jkamoku = ?")
+                                          .arg(assignments(dayColumns()));
+        static const QString insert = QStringLiteral("INSERT INTO 出欠状況科目ファイル (Jkamoku, Symd, %1) VALUES (?, ?, %2)")
+                                          .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
+        qint64 done = 0;
+        const qint64 total = static_cast<qint64>(m_window.subjectLessonDays.size());
+        for (const auto& [subject, days] : m_window.subjectLessonDays) {
+            DayCells cells{};
+            for (int day : days)
+                cells[day - 1] = 1;
+            QVariantList values;
+            appendCells(values, cells);
+            if (existing.contains(subject))
+                execute(update, values + QVariantList{subject});
+            else
+                execute(insert, QVariantList{subject, m_start} + values);
+            m_progress.setValue(kAfterTallies + share(kAfterSubjectWindows - kAfterTallies, ++done, total));
+        }
+    }
+
+    // The cards' subject cells, absences filled in on lesson days, and their six summary rows. False when
+    // no card has a subject row.
+    bool writeStudentWindows()
+    {
+        struct CardRows {
+            std::map<QString, std::pair<DayCells, bool>> subjects; // cells, row exists
+            std::array<bool, stats::kSummaryRowCount> summaryExists{};
+        };
+        std::map<QString, CardRows> cards;
+        std::set<QString> cardsWithSubjectRows;
+        {
+            QSqlQuery rows = platform::runSql(m_db, QStringLiteral("SELECT gno, kamoku FROM 出欠状況データ"));
+            while (rows.next()) {
+                const QString card = rows.value(0).toString();
+                const QString kamoku = rows.value(1).toString();
+                if (stats::isSubjectRow(kamoku)) {
+                    cards[card].subjects[kamoku] = {DayCells{}, true};
+                } else if (const std::optional<int> index = stats::summaryIndexOf(kamoku)) {
+                    cards[card].summaryExists[*index] = true;
+                }
+            }
+        }
+        for (auto& [card, subjects] : m_window.cardCells)
+            for (auto& [subject, cells] : subjects) {
+                auto& entry = cards[card].subjects[subject];
+                entry.first = cells;
+            }
+        m_progress.setValue(kAfterStudentCells);
+        m_progress.yieldToEvents();
+
+        qint64 total = 0;
+        for (const auto& [card, rows] : cards)
+            if (!rows.subjects.empty())
+                ++total;
+        if (total == 0)
+            return false;
+
+        static const QString updateSubject = QStringLiteral("UPDATE 出欠状況データ SET %1 WHERE gno = ? AND kamoku = ?")
+                                                 .arg(assignments(dayColumns()));
+        static const QString insertSubject = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1) VALUES (?, ?, ?, %2)")
+                                                 .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
+
+        qint64 done = 0;
+        for (auto& [card, rows] : cards) {
+            if (rows.subjects.empty())
+                continue;
+            std::array<int, kStatusWindowDays> absences{}, attendances{}, lates{}, earlyLeaves{};
+            for (auto& [subject, entry] : rows.subjects) {
+                DayCells& cells = entry.first;
+                const auto lessonDays = m_window.subjectLessonDays.find(subject);
+                bool changed = false;
+                if (lessonDays != m_window.subjectLessonDays.end()) {
+                    for (int day : lessonDays->second) {
+                        std::optional<int>& cell = cells[day - 1];
+                        if (cell.value_or(0) == 0) {
+                            cell = 0;
+                            ++absences[day - 1];
+                        } else {
+                            ++attendances[day - 1];
+                        }
+                        if (*cell == 2 || *cell == 4)
+                            ++lates[day - 1];
+                        if (*cell == 3 || *cell == 4)
+                            ++earlyLeaves[day - 1];
+                    }
+                }
+                for (const std::optional<int>& cell : cells)
+                    changed = changed || cell.has_value();
+                QVariantList values;
+                appendCells(values, cells);
+                if (!entry.second)
+                    execute(insertSubject, QVariantList{card, subject, m_start} + values);
+                else if (changed)
+                    execute(updateSubject, values + QVariantList{card, subject});
+            }
+            writeSummaryRows(card, rows.summaryExists, absences, attendances, lates, earlyLeaves);
+            m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
+        }
+        m_progress.setValue(kProgressMaximum);
+        m_progress.yieldToEvents();
+        return true;
+    }
+
+    void writeSummaryRows(const QString& card, const std::array<bool, stats::kSummaryRowCount>& exists,
+                          const std::array<int, kStatusWindowDays>& absences,
+                          const std::array<int, kStatusWindowDays>& attendances,
+                          const std::array<int, kStatusWindowDays>& lates,
+                          const std::array<int, kStatusWindowDays>& earlyLeaves)
+    {
+        static const QString update = QStringLiteral("UPDATE 出欠状況データ SET %1, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
+                                          .arg(assignments(dayColumns()));
+        static const QString insert = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, SGsur, renzoku) VALUES (?, ?, ?, %2, ?, ?)")
+                                          .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
+        const std::array<const std::array<int, kStatusWindowDays>*, 4> counts{&absences, &attendances, &lates, &earlyLeaves};
+        int attendedDays = 0;
+        int lessonDays = 0;
+        for (int d = 0; d < kStatusWindowDays; ++d) {
+            attendedDays += attendances[d];
+            lessonDays += absences[d] + attendances[d];
+        }
+        for (int t = 0; t < stats::kSummaryRowCount; ++t) {
+            DayCells cells{};
+            QVariant rate;
+            for (int d = 0; d < kStatusWindowDays; ++d) {
+                if (t < 4) {
+                    if ((*counts[t])[d] != 0)
+                        cells[d] = (*counts[t])[d];
+                } else if (t == 5) {
+                    if (const auto status = stats::dayStatusOf(absences[d], attendances[d]))
+                        cells[d] = static_cast<int>(*status);
+                }
+            }
+            if (t == 5)
+                if (const std::optional<QString> text = stats::attendanceRateText(attendedDays, lessonDays))
+                    rate = *text;
+            QVariantList values;
+            appendCells(values, cells);
+            const int run = stats::trailingDaysWithoutAttendance(cells);
+            const QString kamoku = stats::kSummarySubjects[t];
+            if (exists[t])
+                execute(update, values + QVariantList{rate, run, card, kamoku});
+            else
+                execute(insert, QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
+        }
+    }
+
+    QSqlQuery& statement(const QString& sql) { return platform::cachedStatement(m_db, sql); }
+    void execute(const QString& sql, const QVariantList& values)
+    {
+        QSqlQuery& query = statement(sql);
+        platform::execPrepared(query, values);
+        query.finish();
+    }
+
+    QSqlDatabase m_db;
+    QString m_connectionString;
+    QDate m_start;
+    QString m_startText;
+    QString m_endText;
+    RebuildProgress& m_progress;
+    WindowData m_window;
+};
+
+} // namespace
+
+QString tooManyLessonsMessage(const QString& subject)
+{
+    return QStringLiteral("科目コード=") + subject + QStringLiteral("で年間50回を越えています");
+}
+
+RebuildOutcome RebuildStatistics(const common::AppContext& context, const QDate& windowEnd, RebuildProgress& progress)
+{
+    return Rebuild(context, windowEnd, progress).run();
+}
+
+} // namespace statsweep

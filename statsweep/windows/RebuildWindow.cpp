@@ -1,0 +1,163 @@
+#include "RebuildWindow.h"
+#include "routines/RebuildDate.h"
+#include "routines/StatisticsRebuild.h"
+#include "common/DatabaseCompaction.h"
+#include "common/ProgramDatabases.h"
+#include "common/ui/StartupFrame.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/Values.h"
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace statsweep {
+
+namespace {
+
+const QString kNoDateMessage = QStringLiteral("更新日を入力してください");
+const QString kFinishedMessage = QStringLiteral("終了しました ");
+
+class BarProgress : public RebuildProgress {
+public:
+    explicit BarProgress(QProgressBar* bar) : m_bar(bar) {}
+    void setValue(int value) override
+    {
+        m_bar->setVisible(true);
+        m_bar->setValue(value);
+    }
+    // The window's controls are disabled and it refuses to close meanwhile: only painting gets through.
+    void yieldToEvents() override { QCoreApplication::processEvents(); }
+
+private:
+    QProgressBar* m_bar;
+};
+
+} // namespace
+
+RebuildWindow::RebuildWindow(common::AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_date(new QLineEdit(this)), m_weekday(new QLineEdit(this)),
+      m_rebuild(new QPushButton(QStringLiteral("更新"), this)), m_end(new QPushButton(QStringLiteral("終了"), this)),
+      m_bar(new QProgressBar(this))
+{
+    setObjectName(QStringLiteral("自動更新"));
+    setWindowTitle(QStringLiteral("自動更新"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* title = new QLabel(QStringLiteral("自動更新 "), this);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont = title->font();
+    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto* weekdayCaption = new QLabel(QStringLiteral("曜日"), this);
+    weekdayCaption->setObjectName(QStringLiteral("Label2"));
+    m_date->setObjectName(QStringLiteral("Gymd"));
+    m_weekday->setObjectName(QStringLiteral("Gyoubi"));
+    m_weekday->setReadOnly(true);
+    m_weekday->setMaximumWidth(40);
+    m_rebuild->setObjectName(QStringLiteral("bt_koshin"));
+    m_end->setObjectName(QStringLiteral("bt_end"));
+    m_bar->setObjectName(QStringLiteral("PB1"));
+    m_bar->setRange(0, kProgressMaximum);
+    m_bar->setVisible(false);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(title, 0, 0, 1, 4);
+    layout->addWidget(m_date, 1, 0);
+    layout->addWidget(weekdayCaption, 1, 1);
+    layout->addWidget(m_weekday, 1, 2);
+    layout->addWidget(m_rebuild, 2, 0);
+    layout->addWidget(m_end, 2, 2);
+    layout->addWidget(m_bar, 3, 0, 1, 4);
+
+    const QDate today = platform::Clock::today();
+    m_date->setText(boxText(today));
+    m_weekday->setText(weekdayCharacter(today));
+
+    connect(m_date, &QLineEdit::returnPressed, this, &RebuildWindow::dateEntered);
+    connect(m_rebuild, &QPushButton::clicked, this, &RebuildWindow::rebuild);
+    connect(m_end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+}
+
+void RebuildWindow::closeEvent(QCloseEvent* event)
+{
+    // The rebuild repaints the window while it runs; it must not be closed under it.
+    if (m_running)
+        event->ignore();
+    else
+        QWidget::closeEvent(event);
+}
+
+void RebuildWindow::dateEntered()
+{
+    if (const std::optional<QDate> date = dateOfBox(m_date->text())) {
+        m_date->setText(boxText(*date));
+        m_weekday->setText(weekdayCharacter(*date));
+    }
+}
+
+void RebuildWindow::setRunning(bool running)
+{
+    m_running = running;
+    for (QWidget* control : {static_cast<QWidget*>(m_date), static_cast<QWidget*>(m_rebuild),
+                             static_cast<QWidget*>(m_end)})
+        control->setEnabled(!running);
+}
+
+void RebuildWindow::rebuild()
+{
+    if (m_running)
+        return;
+    // The window's last day is read once, here: editing the box later changes nothing of this run.
+    const std::optional<QDate> windowEnd = dateOfBox(m_date->text());
+    if (!windowEnd) {
+        platform::showMessage(kNoDateMessage);
+        return;
+    }
+    setRunning(true);
+    BarProgress progress(m_bar);
+    RebuildOutcome outcome;
+    try {
+        outcome = RebuildStatistics(m_context, *windowEnd, progress);
+    } catch (const platform::Failure& failure) {
+        outcome.message = failure.message();
+    }
+    setRunning(false);
+    if (!outcome.completed) {
+        if (!outcome.message.isEmpty())
+            platform::showMessage(outcome.message);
+        return;
+    }
+    finish();
+}
+
+void RebuildWindow::finish()
+{
+    for (QSqlDatabase* db : {&m_context.master, &m_context.attendance}) {
+        const QString name = db->connectionName();
+        *db = QSqlDatabase();
+        platform::closeDatabase(name);
+    }
+    try {
+        common::CompactDatabases(m_context.masterConnectionString, m_context.attendanceConnectionString);
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        // The statistics are rebuilt; the window stays for another try with its connections back.
+        try {
+            common::openProgramDatabases(m_context, common::Needs::Both);
+        } catch (const platform::Failure& reopen) {
+            platform::showMessage(reopen.message());
+        }
+        return;
+    }
+    platform::showMessage(kFinishedMessage);
+    common::ui::endToLauncher(this);
+}
+
+} // namespace statsweep
