@@ -20,4 +20,21 @@ QString csvLine(const QStringList& fields, bool quoteAll)
     return quoted.join(QLatin1Char(','));
 }
 
+QString csvFieldQuotedWhereNeeded(const QString& field)
+{
+    for (const QChar c : field)
+        if (c == u',' || c == u'"' || c == u'\r' || c == u'\n')
+            return quotedCsvField(field);
+    return field;
+}
+
+QString csvLineQuotedWhereNeeded(const QStringList& fields)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString& field : fields)
+        written << csvFieldQuotedWhereNeeded(field);
+    return written.join(QLatin1Char(','));
+}
+
 } // namespace common

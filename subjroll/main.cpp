@@ -1,0 +1,18 @@
+#include "routines/SubjrollState.h"
+#include "windows/ReviewWindow.h"
+#include "common/ui/StartupFrame.h"
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    subjroll::SubjrollState state;
+    auto* window = new subjroll::ReviewWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return 1;
+    }
+    window->load();
+    window->show();
+    return app.exec();
+}

@@ -1,0 +1,165 @@
+#include "PatternExportWindow.h"
+#include "Navigation.h"
+#include "platform/Dialogs.h"
+#include "platform/Failure.h"
+#include "platform/WindowPlacement.h"
+#include "routines/OutputPatterns.h"
+#include "routines/PatternCsv.h"
+#include "routines/SubjrollState.h"
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace subjroll {
+
+PatternExportWindow::PatternExportWindow(SubjrollState& state, QWidget* parent)
+    : QWidget(parent), m_state(state)
+{
+    setObjectName(QStringLiteral("外部出力"));
+    setWindowTitle(QStringLiteral("外部出力"));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto* layout = new QVBoxLayout(this);
+    auto* title = new QLabel(QStringLiteral("外部出力ファイル設定"), this);
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont titleFont = title->font();
+    titleFont.setPointSize(titleFont.pointSize() + 4);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+
+    auto* row = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("出席パターン"), this);
+    caption->setObjectName(QStringLiteral("Label3"));
+    row->addWidget(caption);
+    m_pattern = new QComboBox(this);
+    m_pattern->setObjectName(QStringLiteral("fpt"));
+    m_pattern->setEditable(true);
+    m_pattern->setInsertPolicy(QComboBox::NoInsert);
+    m_pattern->setMinimumWidth(platform::twipsToPixels(3000, this));
+    row->addWidget(m_pattern, 1);
+    auto* change = new QPushButton(QStringLiteral("パターン追加変更"), this);
+    change->setObjectName(QStringLiteral("bt_henko"));
+    row->addWidget(change);
+    layout->addLayout(row);
+
+    auto* buttons = new QHBoxLayout;
+    auto* exportButton = new QPushButton(QStringLiteral("CSV出力"), this);
+    exportButton->setObjectName(QStringLiteral("Command1"));
+    auto* end = new QPushButton(QStringLiteral("終了"), this);
+    end->setObjectName(QStringLiteral("Command3"));
+    buttons->addStretch();
+    buttons->addWidget(exportButton);
+    buttons->addWidget(end);
+    layout->addLayout(buttons);
+
+    // The list is read again whenever the picker gets the focus: the editor may have changed it.
+    m_pattern->installEventFilter(this);
+    if (m_pattern->lineEdit())
+        m_pattern->lineEdit()->installEventFilter(this);
+    connect(m_pattern, &QComboBox::activated, this, &PatternExportWindow::CheckPatternExists);
+    connect(change, &QPushButton::clicked, this, &PatternExportWindow::OpenPatternEditor);
+    connect(exportButton, &QPushButton::clicked, this, &PatternExportWindow::onExport);
+    connect(end, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void PatternExportWindow::load()
+{
+    adjustSize();
+    platform::CenterForm(this);
+    LoadPatternList();
+}
+
+bool PatternExportWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == m_pattern || watched == m_pattern->lineEdit()))
+        RefreshPatternList();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PatternExportWindow::LoadPatternList()
+{
+    try {
+        m_pattern->clear();
+        const QStringList items = patternPickerItems(m_state.context.master);
+        m_pattern->addItems(items);
+        for (const QString& item : items)
+            if (pickerPatternNumber(item) == kStandardPattern) {
+                m_pattern->setCurrentText(item);
+                return;
+            }
+        m_pattern->setCurrentIndex(-1);
+        m_pattern->setEditText(QString());
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+    }
+}
+
+void PatternExportWindow::RefreshPatternList()
+{
+    const QString kept = m_pattern->currentText();
+    QStringList items;
+    try {
+        items = patternPickerItems(m_state.context.master);
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        return;
+    }
+    const QSignalBlocker quiet(m_pattern);
+    m_pattern->clear();
+    m_pattern->addItems(items);
+    // The kept text comes back even when its pattern has gone.
+    m_pattern->setEditText(kept);
+}
+
+void PatternExportWindow::CheckPatternExists()
+{
+    try {
+        if (anyPatternExists(m_state.context.master))
+            return;
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        return;
+    }
+    platform::showMessage(kNoPatternsMessage);
+    m_pattern->setFocus();
+}
+
+void PatternExportWindow::OpenPatternEditor()
+{
+    std::optional<int> number;
+    try {
+        number = patternToOpen(m_state.context.master, pickerPatternNumber(m_pattern->currentText()));
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        return;
+    }
+    if (!number) {
+        platform::showMessage(kNoPatternsMessage);
+        m_pattern->setFocus();
+        return;
+    }
+    m_state.selectedPatternNo = *number;
+    showPatternEditor(m_state);
+}
+
+void PatternExportWindow::onExport()
+{
+    CsvExportEnd end = CsvExportEnd::Cancelled;
+    try {
+        end = ExportPatternCsv(m_state, m_pattern->currentText());
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+        return;
+    }
+    if (end == CsvExportEnd::NoPattern || end == CsvExportEnd::PatternMissing)
+        m_pattern->setFocus();
+    else if (end == CsvExportEnd::Written)
+        close();
+}
+
+} // namespace subjroll
