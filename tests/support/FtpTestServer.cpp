@@ -11,7 +11,7 @@ namespace {
 QString faultScript()
 {
     // The script ships beside this file in the source tree.
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/ftp_fault_server.py");
+    return QStringLiteral(VELMORA_TEST_SUPPORT_DIR "/ftp_fault_server.py");
 }
 
 bool portAccepts(int port)
