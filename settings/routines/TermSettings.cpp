@@ -1,0 +1,46 @@
+#include "TermSettings.h"
+#include "platform/Database.h"
+
+namespace settings {
+
+namespace {
+
+QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+} // namespace
+
+std::optional<TermSettings> loadTermSettings(const QSqlDatabase& master)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT ksymd, keymd, ip, idpass, Dir, File FROM 期"));
+    if (!query.next())
+        return std::nullopt;
+    using platform::fieldText;
+    return TermSettings{fieldText(query, QStringLiteral("ksymd")), fieldText(query, QStringLiteral("keymd")),
+                        fieldText(query, QStringLiteral("ip")),    fieldText(query, QStringLiteral("idpass")),
+                        fieldText(query, QStringLiteral("Dir")),   fieldText(query, QStringLiteral("File"))};
+}
+
+bool saveTermSettings(const QSqlDatabase& master, const TermSettings& values)
+{
+    platform::SqlTransaction transaction(master);
+    if (!platform::scalarSql(master, QStringLiteral("SELECT 1 FROM 期")).isValid())
+        return false;
+    // The installation prepares exactly one row; every program reads the first.
+    platform::runSql(master,
+                     QStringLiteral("UPDATE 期 SET ksymd = ?, keymd = ?, ip = ?, idpass = ?, Dir = ?, File = ?"),
+                     {stored(values.termStart), stored(values.termEnd), stored(values.segment), stored(values.login),
+                      stored(values.readerFolder), stored(values.terminalsRoot)});
+    transaction.commit();
+    return true;
+}
+
+QString folderOfChosenPath(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (cut < 0)
+        return path;
+    // The root folder itself keeps its separator.
+    return cut == 0 ? path.left(1) : path.left(cut);
+}
+
+} // namespace settings

@@ -1,0 +1,147 @@
+#include "RecordingStarter.h"
+#include "SettingsFixture.h"
+#include "WindowTesting.h"
+#include "windows/SettingsWindow.h"
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using platform::Answer;
+
+class SettingsWindowTest : public SettingsTest {
+protected:
+    void SetUp() override
+    {
+        SettingsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        sql(ctx.master, QStringLiteral("UPDATE 期 SET ksymd = '2026/04/01', keymd = '2027/03/31', ip = '10.1.2', "
+                                       "idpass = 'reader:s3cret', Dir = '/mnt', File = '/srv/terminals'"));
+    }
+    void TearDown() override
+    {
+        windowtesting::closeAllWindows();
+        SettingsTest::TearDown();
+    }
+    void open()
+    {
+        window = new settings::SettingsWindow(ctx);
+        window->load();
+        window->show();
+    }
+    template <typename T = QLineEdit>
+    T* control(const QString& name)
+    {
+        T* found = window ? window->findChild<T*>(name) : nullptr;
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QString text(const QString& box) { return control(box)->text(); }
+    QString folderBox() { return control<QPlainTextEdit>(QStringLiteral("ffile"))->toPlainText(); }
+    void click(const QString& button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+    QStringList labels()
+    {
+        QStringList texts;
+        for (auto* label : window->findChildren<QLabel*>())
+            texts << label->text();
+        for (auto* group : window->findChildren<QGroupBox*>())
+            texts << group->title();
+        return texts;
+    }
+
+    QPointer<settings::SettingsWindow> window;
+    RecordingStarter starter;
+};
+
+TEST_P(SettingsWindowTest, TheStoredSettingsShowWithTheLoginMaskedAndNoLoginAsExample)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("初期設定"));
+    EXPECT_EQ(window->objectName(), QStringLiteral("初期設定1"));
+    EXPECT_EQ(text(QStringLiteral("fksymd")), "2026/04/01");
+    EXPECT_EQ(text(QStringLiteral("fkeymd")), "2027/03/31");
+    EXPECT_EQ(text(QStringLiteral("fip")), "10.1.2");
+    EXPECT_EQ(text(QStringLiteral("fidpass")), "reader:s3cret");
+    EXPECT_EQ(control(QStringLiteral("fidpass"))->echoMode(), QLineEdit::Password);
+    EXPECT_NE(control(QStringLiteral("fidpass"))->displayText(), "reader:s3cret");
+    EXPECT_EQ(text(QStringLiteral("fdir")), "/mnt");
+    EXPECT_EQ(folderBox(), "/srv/terminals");
+
+    const QStringList shown = labels();
+    for (const char* expected : {"初期設定", "期間設定", "～", "例　2009/10/01", "例　2010/03/20", "出席データ接続指定 ",
+                                 "ネットワーク接続（ＬＡＮ）場合", "ＰＤＡ場合のデータ格納場所", "セグメント",
+                                 "例　192.168.1", "ｉｄ:ｐａｓｓ", "例　ユーザー名:パスワード", "Dir", "例　/mnt",
+                                 "データ・マスターの初期化を行います"})
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(shown.join(u' ').contains(QStringLiteral("kelp")));
+    const std::pair<const char*, const char*> captions[] = {{"Command1", "ファイル検索"}, {"Command2", "保存"},
+                                                            {"Command3", "終了"},         {"Command4", "データクリアー"},
+                                                            {"Command5", "マスタークリアー"}};
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(control<QPushButton>(QString::fromUtf8(name))->text(), QString::fromUtf8(caption)) << name;
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_P(SettingsWindowTest, SaveStoresTheBoxesAsTypedAndAChosenFolderFillsTheRootBox)
+{
+    open();
+    control(QStringLiteral("fdir"))->clear();
+    control(QStringLiteral("fidpass"))->setText(QStringLiteral("new:login"));
+    const QString preset = QStringLiteral("同期ホルダー（My Documents）指定");
+    dialogs.fileNames = {QStringLiteral("/data/同期/") + preset, QString()};
+    click(QStringLiteral("Command1"));
+    EXPECT_EQ(dialogs.initialPaths.last(), QDir::home().filePath(preset));
+    EXPECT_EQ(folderBox(), QStringLiteral("/data/同期"));
+    click(QStringLiteral("Command1")); // cancelled: the box keeps its folder
+    EXPECT_EQ(folderBox(), QStringLiteral("/data/同期"));
+
+    click(QStringLiteral("Command2"));
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("保存しました")});
+    EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期 WHERE Dir = '' AND idpass = 'new:login' "
+                                               "AND File = ? AND ksymd = '2026/04/01'"),
+                    {QStringLiteral("/data/同期")}),
+              1);
+    EXPECT_EQ(text(QStringLiteral("fidpass")), "new:login");
+}
+
+TEST_P(SettingsWindowTest, WithoutTheSettingsRowTheWindowSaysSoAndStoresNothing)
+{
+    sql(ctx.master, QStringLiteral("DELETE FROM 期"));
+    open();
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("初期設定データ（期）がありません")});
+    EXPECT_TRUE(text(QStringLiteral("fksymd")).isEmpty());
+    control(QStringLiteral("fksymd"))->setText(QStringLiteral("2026/04/01"));
+    click(QStringLiteral("Command2"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("初期設定データ（期）がないため、保存されませんでした"));
+    EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期")), 0);
+}
+
+TEST_P(SettingsWindowTest, TheResetButtonsAskAndEmptyTheirTablesAndEndReturnsToTheLauncher)
+{
+    fillEveryTable();
+    open();
+    dialogs.answers = {Answer::No, Answer::Yes, Answer::Yes};
+    click(QStringLiteral("Command4"));
+    EXPECT_TRUE(emptyTables().isEmpty());
+    click(QStringLiteral("Command4"));
+    click(QStringLiteral("Command5"));
+    EXPECT_EQ(dialogs.questions, (QStringList{QStringLiteral("本当にデータを初期化しますか？"),
+                                              QStringLiteral("本当にデータを初期化しますか？"),
+                                              QStringLiteral("本当にマスター初期化しますか？")}));
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{QStringLiteral("データ全て初期化しました"), QStringLiteral("マスター全て初期化しました")}));
+    EXPECT_EQ(emptyTables().size(), 11);
+    EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期")), 1);
+
+    click(QStringLiteral("Command3"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(starter.started, QStringList{QStringLiteral("menu")});
+    EXPECT_TRUE(window.isNull());
+}
+
+VELMORA_ON_BOTH_ENGINES(SettingsWindowTest);
