@@ -206,7 +206,7 @@ void DayReviewWindow::showDayGrid()
     initDayGrid();
     const std::optional<Lesson> lesson = LessonOf(subjectCode(), m_lesson->currentText());
     DayListing listing;
-    bool listed = true;
+    bool listed = true; // a text that names no lesson lists nothing
     if (lesson) {
         listed = false;
         guarded([&] {
@@ -214,8 +214,10 @@ void DayReviewWindow::showDayGrid()
             listed = true;
         });
     }
-    if (!listed)
+    if (!listed) {
+        m_count->setText(QStringLiteral("0"));
         return;
+    }
     m_grid->setVisible(false);
     const int rows = static_cast<int>(listing.rows.size());
     m_grid->setRowCount(rows);

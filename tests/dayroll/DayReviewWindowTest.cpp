@@ -219,6 +219,48 @@ TEST_P(DayReviewWindowTest, RowClickCorrectsTheRowAndTheGridFollows)
     EXPECT_EQ(column(6).last(), QStringLiteral("出席"));
 }
 
+TEST_P(DayReviewWindowTest, RowWithoutTimesIsJudgedByThePicker)
+{
+    // A lesson entered by hand: no times, judgement texts as the picker stored them.
+    addAuthenticated("1001", QVariant(), QVariant(), 4, QStringLiteral("遅刻,早退"), 2);
+    addAuthenticated("1002", QVariant(), QVariant(), 4, QStringLiteral("遅早"), 2);
+    open();
+    choose("26/06/15-2");
+    ASSERT_EQ(column(1), (QStringList{"1001", "1002"}));
+    clickRow(0);
+    QWidget* d = dialog();
+    ASSERT_NE(d, nullptr);
+    auto* picker = control<QComboBox>("fhantein", d);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("4-遅早"));
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("fstime", d)->isEnabled());
+    EXPECT_EQ(control<QLineEdit>("fstime", d)->text(), "0:00:00");
+    picker->setCurrentIndex(0);
+    click("OKButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(authColumn("1001", "Shantei", 2).toInt(), 0);
+    EXPECT_EQ(authColumn("1001", "ShanteiN", 2).toString(), QStringLiteral("欠席"));
+    EXPECT_EQ(dayCell("1001", kSubject), 0);
+    EXPECT_EQ(summary("1001"), (std::array<int, 6>{1, kNone, kNone, kNone, kNone, 0}));
+    EXPECT_EQ(tally("1001", 1), "0 1/0");
+    EXPECT_EQ(cell(0, 6), QStringLiteral("欠席"));
+
+    // A text that is no item stays in the picker and is refused until an item is chosen.
+    clickRow(1);
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    picker = control<QComboBox>("fhantein", d);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("遅早"));
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("判定を入力してください"));
+    EXPECT_EQ(dialog(), d);
+    picker->setCurrentIndex(1);
+    click("OKButton", d);
+    EXPECT_EQ(authColumn("1002", "Shantei", 2).toInt(), 1);
+    EXPECT_EQ(authColumn("1002", "ShanteiN", 2).toString(), "");
+    EXPECT_EQ(tally("1002", 1), "1 1/1");
+}
+
 TEST_P(DayReviewWindowTest, OpenDialogKeepsItsRowWhileTheReviewIsClicked)
 {
     authenticatedLesson();
