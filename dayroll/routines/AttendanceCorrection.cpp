@@ -1,0 +1,181 @@
+#include "AttendanceCorrection.h"
+#include "common/AuthenticatedTouch.h"
+#include "common/Judgement.h"
+#include "common/stats/AttendanceStatus.h"
+#include "platform/Database.h"
+#include "platform/Failure.h"
+#include "platform/Values.h"
+
+namespace dayroll {
+
+namespace {
+
+const QString kKeyWhere = QStringLiteral("Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+
+QVariantList keyOf(const Lesson& lesson, const QString& cardNo)
+{
+    return {cardNo, lesson.date, lesson.period, lesson.subject};
+}
+
+bool isMidnightText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || trimmed == QStringLiteral("0:00:00") || trimmed == QStringLiteral("00:00:00");
+}
+
+} // namespace
+
+StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
+    StudentLookup lookup;
+    if (query.next()) {
+        lookup.result = StudentLookupResult::Found;
+        lookup.name = platform::fieldText(query, QStringLiteral("gname"));
+    }
+    return lookup;
+}
+
+std::optional<QTime> TimeOfBox(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (const auto time = platform::values::parseTime(trimmed))
+        return time;
+    if (platform::values::parseDate(trimmed))
+        return QTime(0, 0, 0);
+    const int blank = trimmed.indexOf(QLatin1Char(' '));
+    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
+        return platform::values::parseTime(trimmed.mid(blank + 1).trimmed());
+    return std::nullopt;
+}
+
+QString SystemTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
+
+TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd)
+{
+    TimeCheck check;
+    const auto entry = TimeOfBox(entryText);
+    if (!entry) {
+        check.refusal = TimeRefusal{kBadTime, false};
+        return check;
+    }
+    CheckedTimes times;
+    times.entry = platform::values::toTimeText(*entry);
+    if (!isMidnightText(exitText)) {
+        const auto exit = TimeOfBox(exitText);
+        if (!exit) {
+            check.refusal = TimeRefusal{kBadTime, true};
+            return check;
+        }
+        if (*exit >= periodEnd) {
+            check.refusal = TimeRefusal{kBadTime + SystemTimeText(periodEnd) + QStringLiteral("まで"), true};
+            return check;
+        }
+        // A box that read as midnight (a date alone) holds no exit time either.
+        if (*exit != QTime(0, 0, 0)) {
+            times.exit = platform::values::toTimeText(*exit);
+            if (platform::values::compareText(times.entry, *times.exit) >= 0) {
+                check.refusal = TimeRefusal{kBadTime, true};
+                return check;
+            }
+        }
+    }
+    check.times = times;
+    return check;
+}
+
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                                    const CheckedTimes& times)
+{
+    platform::SqlTransaction work(context.attendance);
+    std::optional<int> judgement = common::RecordAuthenticatedTouch(
+        context, cardNo, lesson.date, times.entry, common::TouchMode::EntryTime, lesson.period, lesson.subject);
+    // Without an exit time there is nothing to record: a midnight "exit" would otherwise become the entry
+    // time of a lesson outside every period.
+    if (times.exit)
+        judgement = common::RecordAuthenticatedTouch(context, cardNo, lesson.date, *times.exit,
+                                                     common::TouchMode::ExitTime, lesson.period, lesson.subject);
+    if (judgement && !common::isTeacherCard(cardNo)) {
+        QVariant code = *judgement;
+        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
+                                       lesson.subject, lesson.date, lesson.period, code);
+    }
+    work.commit();
+    return judgement;
+}
+
+QStringList JudgementPickerItems()
+{
+    QStringList items;
+    for (int code = 0; code <= 4; ++code)
+        items << common::judgementPickerLabel(code);
+    return items;
+}
+
+QString PickerTextForJudgement(const QString& judgementText)
+{
+    if (judgementText.isEmpty() || judgementText == QStringLiteral("出席"))
+        return common::judgementPickerLabel(1);
+    for (int code : {0, 2, 3, 4})
+        if (judgementText == common::judgementText(code))
+            return common::judgementPickerLabel(code);
+    return judgementText;
+}
+
+std::optional<PickedJudgement> ReadPickerText(const QString& pickerText)
+{
+    const QString text = pickerText.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const int dash = text.indexOf(QLatin1Char('-'));
+    const auto code = platform::values::toWholeNumber(dash < 0 ? text : text.left(dash));
+    if (!code || *code < 0 || *code > 4)
+        return std::nullopt;
+    PickedJudgement picked;
+    picked.code = *code;
+    picked.text = *code == 1 || dash < 0 ? QStringLiteral("") : text.mid(dash + 1);
+    return picked;
+}
+
+bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                   const PickedJudgement& judgement)
+{
+    platform::SqlTransaction work(context.attendance);
+    QSqlQuery updated = platform::runSql(
+        context.attendance, QStringLiteral("UPDATE 出席認証データ SET Shantei = ?, ShanteiN = ? WHERE ") + kKeyWhere,
+        QVariantList{judgement.code, judgement.text} + keyOf(lesson, cardNo));
+    if (updated.numRowsAffected() <= 0)
+        return false;
+    if (!common::isTeacherCard(cardNo)) {
+        QVariant code = judgement.code;
+        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
+                                       lesson.subject, lesson.date, lesson.period, code);
+    }
+    common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period);
+    work.commit();
+    return true;
+}
+
+bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo)
+{
+    platform::SqlTransaction work(context.attendance);
+    QVariant judgement;
+    {
+        QSqlQuery row = platform::runSql(
+            context.attendance, QStringLiteral("SELECT Shantei FROM 出席認証データ WHERE ") + kKeyWhere,
+            keyOf(lesson, cardNo));
+        if (!row.next())
+            return false;
+        judgement = platform::field(row, QStringLiteral("Shantei"));
+    }
+    // The judgement withdrawn is the one the row holds, read within this unit of work.
+    if (!common::isTeacherCard(cardNo))
+        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::WithdrawJudgement, cardNo,
+                                       lesson.subject, lesson.date, lesson.period, judgement);
+    platform::runSql(context.attendance, QStringLiteral("DELETE FROM 出席認証データ WHERE ") + kKeyWhere,
+                     keyOf(lesson, cardNo));
+    work.commit();
+    return true;
+}
+
+} // namespace dayroll

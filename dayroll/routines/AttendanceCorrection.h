@@ -1,0 +1,68 @@
+#pragma once
+#include "DayrollState.h"
+#include <QStringList>
+#include <QTime>
+#include <optional>
+
+// The routines of the correction dialog 出席訂正: one authenticated row of a lesson is corrected, added
+// or deleted, and the statistics follow in the same unit of work. Teacher cards never enter the
+// statistics, here as at authentication.
+namespace dayroll {
+
+inline const QString kBadTime = QStringLiteral("時間を正しく入力してください。");
+
+enum class StudentLookupResult { Found, NotRegistered };
+struct StudentLookup {
+    StudentLookupResult result = StudentLookupResult::NotRegistered;
+    QString name; // gname, empty when it has none
+};
+StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo);
+
+// A box holding a date, a time or both, read as its time of day (a date alone is midnight).
+std::optional<QTime> TimeOfBox(const QString& text);
+// The system's display of a time of day: 8:45:00, 0:00:00.
+QString SystemTimeText(const QTime& time);
+
+// The entry and exit boxes checked for OK, rewritten as "hh:mm:ss".
+struct CheckedTimes {
+    QString entry;
+    std::optional<QString> exit; // nullopt: no exit time ("0:00:00", "00:00:00" or empty)
+};
+struct TimeRefusal {
+    QString message;
+    bool exitBox = false; // focus to the exit box, else to the entry box
+};
+struct TimeCheck {
+    std::optional<CheckedTimes> times;
+    std::optional<TimeRefusal> refusal;
+};
+TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd);
+
+// Records the entry time and then the exit time (when there is one) into the card's row of the lesson,
+// adding the row when it is missing, and applies the row's new judgement to the statistics.
+// One transaction. Returns the judgement the row holds afterwards.
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                                    const CheckedTimes& times);
+
+// "0-欠席" … "4-遅早", in this order.
+QStringList JudgementPickerItems();
+// The picker item a grid judgement text stands for; the text itself when it stands for none.
+QString PickerTextForJudgement(const QString& judgementText);
+// A picker text read as code (before the first "-", a whole number 0..4) and text (after it; empty for
+// code 1 and when there is no "-"). nullopt when the code is not one.
+struct PickedJudgement {
+    int code = 0;
+    QString text;
+};
+std::optional<PickedJudgement> ReadPickerText(const QString& pickerText);
+
+// Writes the picked judgement into the card's existing row (times untouched), applies it and recounts the
+// subject. One transaction. False when the card has no row in the lesson: nothing is written.
+bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                   const PickedJudgement& judgement);
+
+// Withdraws the judgement that the card's row holds in the database from the statistics and deletes the
+// row. One transaction. False when the row is no longer there: nothing is changed.
+bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo);
+
+} // namespace dayroll

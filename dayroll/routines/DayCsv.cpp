@@ -1,0 +1,76 @@
+#include "DayCsv.h"
+#include "DayReview.h"
+#include "common/CsvFields.h"
+#include "common/Judgement.h"
+#include "platform/Database.h"
+#include "platform/Failure.h"
+#include "platform/TextFile.h"
+#include "platform/Values.h"
+
+namespace dayroll {
+
+namespace {
+
+// 24/04/01 becomes 2024/4/1.
+QString csvDate(const QString& stored)
+{
+    const auto date = platform::values::parseDate(stored);
+    return date ? date->toString(QStringLiteral("yyyy/M/d")) : stored;
+}
+
+} // namespace
+
+QStringList DayCsvLines(const common::AppContext& context, const QString& subject, const QString& date,
+                        const QString& order)
+{
+    QStringList lines{common::csvLine({QStringLiteral("日付"), QStringLiteral("時限"), QStringLiteral("科目"),
+                                       QStringLiteral("科目名"), QStringLiteral("学籍番号"), QStringLiteral("氏名"),
+                                       QStringLiteral("判定"), QStringLiteral("判定内容"), QStringLiteral("出席時間"),
+                                       QStringLiteral("退席時間")},
+                                      true)};
+    QSqlQuery rows = platform::runSql(
+        context.attendance,
+        QStringLiteral("SELECT Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN FROM 出席認証データ "
+                       "WHERE Sdate = ? AND Skamoku = ? ORDER BY %1")
+            .arg(order == QStringLiteral("1") ? QStringLiteral("Sgno")
+                                              : QStringLiteral("CASE WHEN Stime IS NULL THEN 0 ELSE 1 END, Stime, Sgno")),
+        {date, subject});
+    bool first = true;
+    QString subjectName = kUnknownSubjectName;
+    while (rows.next()) {
+        const QString cardNo = platform::fieldText(rows, QStringLiteral("Sgno"));
+        if (first) {
+            first = false;
+            QSqlQuery name = platform::runSql(context.master, QStringLiteral("SELECT KMNA FROM Subjlist WHERE KMNO = ?"),
+                                              {platform::fieldText(rows, QStringLiteral("Skamoku"))});
+            if (name.next())
+                subjectName = platform::fieldText(name, QStringLiteral("KMNA"));
+        }
+        if (common::isTeacherCard(cardNo))
+            continue;
+        const QVariant code = platform::field(rows, QStringLiteral("Shantei"));
+        if (code.isNull())
+            throw platform::Failure(QStringLiteral("判定がありません（%1）").arg(cardNo));
+        QString studentName = kUnknownName;
+        QSqlQuery student =
+            platform::runSql(context.master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
+        if (student.next())
+            studentName = platform::fieldText(student, QStringLiteral("gname"));
+        lines << common::csvLine({csvDate(platform::fieldText(rows, QStringLiteral("Sdate"))),
+                                  platform::fieldText(rows, QStringLiteral("Sjigen")),
+                                  platform::fieldText(rows, QStringLiteral("Skamoku")), subjectName, cardNo,
+                                  studentName, code.toString(), platform::fieldText(rows, QStringLiteral("ShanteiN")),
+                                  platform::fieldText(rows, QStringLiteral("Stime")),
+                                  platform::fieldText(rows, QStringLiteral("Etime"))},
+                                 true);
+    }
+    return lines;
+}
+
+void WriteDayCsv(const common::AppContext& context, const QString& subject, const QString& date,
+                 const QString& order, const QString& path)
+{
+    platform::writeTextFile(path, DayCsvLines(context, subject, date, order), platform::TextEncoding::Cp932);
+}
+
+} // namespace dayroll

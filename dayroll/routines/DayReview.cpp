@@ -1,0 +1,131 @@
+#include "DayReview.h"
+#include "common/Judgement.h"
+#include "platform/Database.h"
+#include "platform/Values.h"
+
+namespace dayroll {
+
+namespace {
+
+// Rows without entry time sort first on both engines.
+const QString kByEntryTime = QStringLiteral("CASE WHEN Stime IS NULL THEN 0 ELSE 1 END, Stime, Sgno, Sjigen");
+
+} // namespace
+
+QStringList SubjectItems(const common::AppContext& context)
+{
+    QStringList codes;
+    {
+        QSqlQuery query = platform::runSql(
+            context.attendance, QStringLiteral("SELECT Skamoku FROM 出席認証データ GROUP BY Skamoku ORDER BY Skamoku"));
+        while (query.next())
+            codes << query.value(0).toString();
+    }
+    QStringList items;
+    for (const QString& code : codes) {
+        QSqlQuery subject =
+            platform::runSql(context.master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
+        if (subject.next())
+            items << platform::fieldText(subject, QStringLiteral("KMNO")) + QLatin1Char('-') +
+                         platform::fieldText(subject, QStringLiteral("KMNA"));
+    }
+    return items;
+}
+
+QString SubjectCodeOf(const QString& pickerText)
+{
+    const int dash = pickerText.indexOf(QLatin1Char('-'));
+    return (dash < 0 ? pickerText : pickerText.left(dash)).trimmed();
+}
+
+QStringList LessonItems(const common::AppContext& context, const QString& subject)
+{
+    QSqlQuery query = platform::runSql(context.attendance,
+                                       QStringLiteral("SELECT Sdate, Sjigen FROM 出席認証データ WHERE Skamoku = ? "
+                                                      "GROUP BY Skamoku, Sdate, Sjigen ORDER BY Sdate, Sjigen"),
+                                       {subject});
+    QStringList items;
+    while (query.next())
+        items << query.value(0).toString() + QLatin1Char('-') + query.value(1).toString();
+    return items;
+}
+
+std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText)
+{
+    const int dash = lessonText.indexOf(QLatin1Char('-'));
+    if (dash < 0 || subject.isEmpty())
+        return std::nullopt;
+    const auto date = platform::values::normalizeShortDate(lessonText.left(dash).trimmed());
+    const auto period = platform::values::toWholeNumber(lessonText.mid(dash + 1).trimmed());
+    if (!date || !period)
+        return std::nullopt;
+    return Lesson{subject, *date, *period};
+}
+
+DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesson, const QString& order)
+{
+    DayListing listing;
+    QSqlQuery rows = platform::runSql(
+        context.attendance,
+        QStringLiteral("SELECT Sgno, Sjigen, Stime, Etime, ShanteiN FROM 出席認証データ "
+                       "WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ? ORDER BY %1")
+            .arg(order == QStringLiteral("1") ? QStringLiteral("Sgno, Sjigen") : kByEntryTime),
+        {lesson.date, lesson.subject, lesson.period});
+    while (rows.next()) {
+        DayRow row;
+        row.cardNo = platform::fieldText(rows, QStringLiteral("Sgno"));
+        RowPaint colour = RowPaint::Band;
+        if (common::isTeacherCard(row.cardNo)) {
+            QSqlQuery teacher = platform::runSql(
+                context.master, QStringLiteral("SELECT Kname FROM 時間割マスター WHERE Kno = ?"), {row.cardNo});
+            row.name = teacher.next() ? platform::fieldText(teacher, QStringLiteral("Kname")) : kUnknownName;
+            row.exitTime = QStringLiteral("○");
+            colour = RowPaint::Green;
+        } else {
+            QSqlQuery student = platform::runSql(
+                context.master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {row.cardNo});
+            const bool known = student.next();
+            if (!known) {
+                row.name = kUnknownName;
+                colour = RowPaint::Red;
+            } else {
+                row.name = platform::fieldText(student, QStringLiteral("gname"));
+            }
+            if (known && platform::fieldText(student, QStringLiteral("gakunen")).trimmed() == common::kTeacherGrade) {
+                colour = RowPaint::Green;
+            } else {
+                const QVariant text = platform::field(rows, QStringLiteral("ShanteiN"));
+                if (!text.isNull()) {
+                    row.judgementText = text.toString().isEmpty() ? QStringLiteral("出席") : text.toString();
+                    if (!text.toString().isEmpty())
+                        colour = RowPaint::Yellow;
+                }
+                row.counted = true;
+                ++listing.students;
+            }
+            row.period = platform::fieldText(rows, QStringLiteral("Sjigen"));
+        }
+        const QVariant entry = platform::field(rows, QStringLiteral("Stime"));
+        if (!entry.isNull()) {
+            row.entryTime = entry.toString();
+            row.exitTime = platform::fieldText(rows, QStringLiteral("Etime"));
+            row.paint = colour;
+        }
+        listing.rows.push_back(row);
+    }
+    return listing;
+}
+
+LessonFirstRow FirstLessonRow(const common::AppContext& context, const Lesson& lesson)
+{
+    QSqlQuery row = platform::runSql(context.attendance,
+                                     QStringLiteral("SELECT Stime FROM 出席認証データ "
+                                                    "WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ? LIMIT 1"),
+                                     {lesson.date, lesson.subject, lesson.period});
+    LessonFirstRow first;
+    first.exists = row.next();
+    first.timeless = first.exists && platform::fieldText(row, QStringLiteral("Stime")).trimmed().isEmpty();
+    return first;
+}
+
+} // namespace dayroll

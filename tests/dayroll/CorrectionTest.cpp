@@ -1,0 +1,175 @@
+#include "DayrollFixture.h"
+#include "routines/AttendanceCorrection.h"
+
+using namespace dayroll;
+
+// An authenticated lesson: 1001 present, 1002 late, 1003 registered and absent, and a teacher's card.
+class CorrectionTest : public DayrollTest {
+protected:
+    void SetUp() override
+    {
+        DayrollTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        addStudent("1001", QStringLiteral("青木"));
+        addStudent("1002", QStringLiteral("石田"));
+        addStudent("1003", QStringLiteral("上田"));
+        for (const char* card : {"1001", "1002", "1003"})
+            registerFor(card);
+        addRaw("1001", "08:45:00", QString(""), 1, QString(""));
+        addRaw("1002", "08:55:00", QString(""), 2, QStringLiteral("遅刻"));
+        addRaw("99999001", "08:40:00", QString(""), 1, QString(""));
+        authenticate();
+    }
+    using Summary = std::array<int, 6>;
+};
+
+TEST_P(CorrectionTest, TimesMoveTheRowAndItsStatisticsTogether)
+{
+    ASSERT_EQ(summary("1001"), (Summary{kNone, 1, kNone, kNone, kNone, 2}));
+    ASSERT_EQ(tally("1001", 1), "1 1/1");
+
+    // A later entry makes him late; the day's late count and his tally follow.
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "1001", {"09:00:00", std::nullopt}), 2);
+    EXPECT_EQ(authColumn("1001", "Stime").toString(), "09:00:00");
+    EXPECT_EQ(authColumn("1001", "ShanteiN").toString(), QStringLiteral("遅刻"));
+    EXPECT_EQ(dayCell("1001", kSubject), 2);
+    EXPECT_EQ(summary("1001"), (Summary{kNone, 1, 1, kNone, kNone, 2}));
+    EXPECT_EQ(tally("1001", 1), "2 1/1");
+
+    // And an exit time within the lesson makes it late and left early.
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "1001", {"08:45:00", QString("09:30:00")}), 3);
+    EXPECT_EQ(dayCell("1001", kSubject), 3);
+    EXPECT_EQ(summary("1001"), (Summary{kNone, 1, kNone, 1, kNone, 2}));
+    EXPECT_EQ(rate("1001"), "100.0");
+
+    // A card added to the lesson is recorded and counted; it joins the lesson's tally.
+    addStudent("1004", QStringLiteral("江藤"));
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "1004", {"08:52:00", std::nullopt}), 2);
+    EXPECT_EQ(authColumn("1004", "Stime").toString(), "08:52:00");
+    EXPECT_EQ(dayCell("1004", kSubject), 2);
+    EXPECT_EQ(summary("1004"), (Summary{kNone, 1, 1, kNone, kNone, 2}));
+    EXPECT_EQ(tally("1004", 1), "2 1/1");
+
+    // The teacher's card is corrected but never enters the statistics.
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "99999001", {"08:30:00", QString("09:00:00")}), 3);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE gno = '99999001'"), 0);
+    EXPECT_EQ(tally("99999001"), "<none>");
+}
+
+TEST_P(CorrectionTest, PickedJudgementIsStoredAppliedAndRecounted)
+{
+    const struct {
+        const char* picked;
+        int code;
+        QString text;
+        int cell;
+        Summary day;
+        QString tally;
+        QString rate;
+    } cases[] = {
+        {"0-欠席", 0, QStringLiteral("欠席"), 0, {1, kNone, kNone, kNone, kNone, 0}, "0 1/0", "0.0"},
+        {"4-遅早", 4, QStringLiteral("遅早"), 4, {kNone, 1, kNone, kNone, 1, 2}, "4 1/1", "100.0"},
+        {"1-出席", 1, QString(""), 1, {kNone, 1, kNone, kNone, kNone, 2}, "1 1/1", "100.0"},
+        {"2", 2, QString(""), 2, {kNone, 1, 1, kNone, kNone, 2}, "2 1/1", "100.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picked);
+        const auto picked = ReadPickerText(QString::fromUtf8(c.picked));
+        ASSERT_TRUE(picked);
+        ASSERT_TRUE(CorrectByHand(ctx, lesson(), "1001", *picked));
+        EXPECT_EQ(authColumn("1001", "Shantei").toInt(), c.code);
+        EXPECT_EQ(authColumn("1001", "ShanteiN").toString(), c.text);
+        EXPECT_EQ(authColumn("1001", "Stime").toString(), "08:45:00") << "times stay";
+        EXPECT_EQ(dayCell("1001", kSubject), c.cell);
+        EXPECT_EQ(summary("1001"), c.day);
+        EXPECT_EQ(tally("1001", 1), c.tally);
+        EXPECT_EQ(rate("1001"), c.rate);
+    }
+    // The absent student is still counted by the recount.
+    EXPECT_EQ(tally("1003", 1), " 1/0");
+}
+
+TEST_P(CorrectionTest, PickerTextsThatAreNoJudgement)
+{
+    for (const char* text : {"", "遅早", "5-何か", "-1", "x-欠席", "2.5-遅刻"})
+        EXPECT_FALSE(ReadPickerText(QString::fromUtf8(text))) << text;
+    EXPECT_EQ(ReadPickerText("2-遅刻")->text, QStringLiteral("遅刻"));
+    EXPECT_EQ(ReadPickerText("1-何か")->text, QString(""));
+}
+
+TEST_P(CorrectionTest, PickedJudgementForACardWithoutRowWritesNothing)
+{
+    const std::string before = statistics();
+    EXPECT_FALSE(CorrectByHand(ctx, lesson(), "1003", {1, QString("")}));
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = '1003'"), 0);
+    EXPECT_EQ(statistics(), before);
+}
+
+TEST_P(CorrectionTest, DeletionWithdrawsTheJudgementTheRowHolds)
+{
+    // The box texts of a dialog could say anything; the late judgement stored is what is withdrawn.
+    ASSERT_EQ(summary("1002"), (Summary{kNone, 1, 1, kNone, kNone, 2}));
+    EXPECT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1002"));
+    EXPECT_FALSE(authColumn("1002", "Sgno").isValid());
+    EXPECT_EQ(dayCell("1002", kSubject), 0);
+    EXPECT_EQ(summary("1002"), (Summary{1, kNone, kNone, kNone, kNone, 0}));
+    EXPECT_EQ(rate("1002"), "0.0");
+    EXPECT_EQ(tally("1002", 1), " 1/0");
+    // The lesson stays listed for the others.
+    EXPECT_EQ(lessonList(), QStringList{"26/06/151"});
+    EXPECT_EQ(tally("1001", 1), "1 1/1");
+
+    // A teacher's card leaves no statistics behind; a row already gone changes nothing.
+    const std::string before = statistics();
+    EXPECT_TRUE(DeleteAttendanceRow(ctx, lesson(), "99999001"));
+    EXPECT_FALSE(DeleteAttendanceRow(ctx, lesson(), "1002"));
+    EXPECT_EQ(statistics(), before);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ"), 1);
+}
+
+TEST_P(CorrectionTest, AFailedCorrectionStoresNothing)
+{
+    // The statistics fail for the added card (its tally row cannot be written) after its row was stored.
+    failOnInsert(ctx.attendance, "科目別出欠状況データ", "Gno", "1004", "no_tally_1004");
+    addStudent("1004", QStringLiteral("江藤"));
+    const std::string before = statistics();
+    EXPECT_ANY_THROW(CorrectFromTimes(ctx, lesson(), "1004", {"08:45:00", std::nullopt}));
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = '1004'"), 0);
+    EXPECT_EQ(statistics(), before);
+}
+
+TEST_P(CorrectionTest, TimeChecks)
+{
+    const QTime end(9, 40, 0);
+    const struct {
+        const char* entry;
+        const char* exit;
+        const char* refusal; // empty when accepted
+        bool exitBox;
+        const char* storedExit;
+    } cases[] = {
+        {"8:45", "0:00:00", "", false, ""},
+        {"8:45", "00:00:00", "", false, ""},
+        {"2026/6/15 8:45:10", "", "", false, ""},
+        {"8:45", "9:39:59", "", false, "09:39:59"},
+        {"8:45", "9:40", "時間を正しく入力してください。9:40:00まで", true, ""},
+        {"8:45", "8:45", "時間を正しく入力してください。", true, ""},
+        {"8:45", "xx", "時間を正しく入力してください。", true, ""},
+        {"", "9:00", "時間を正しく入力してください。", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + " / " + c.exit);
+        const TimeCheck check = CheckTimes(QString::fromUtf8(c.entry), QString::fromUtf8(c.exit), end);
+        if (*c.refusal) {
+            ASSERT_TRUE(check.refusal);
+            EXPECT_EQ(check.refusal->message, QString::fromUtf8(c.refusal));
+            EXPECT_EQ(check.refusal->exitBox, c.exitBox);
+        } else {
+            ASSERT_TRUE(check.times);
+            EXPECT_EQ(check.times->exit.value_or(QString()), QString::fromUtf8(c.storedExit));
+        }
+    }
+}
+
+VELMORA_ON_BOTH_ENGINES(CorrectionTest);

@@ -1,0 +1,418 @@
+#include "DayrollFixture.h"
+#include "RecordingStarter.h"
+#include "WindowTesting.h"
+#include "common/FolderMemory.h"
+#include "platform/TextFile.h"
+#include "windows/DayReviewWindow.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+using platform::Answer;
+
+// 出席確認 opened as dayroll starts, on today's KA lesson of period 1.
+class DayReviewWindowTest : public DayrollTest {
+protected:
+    void SetUp() override
+    {
+        DayrollTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        state.context = ctx;
+        addStudent("1001", QStringLiteral("青木"));
+        addStudent("1002", QStringLiteral("石田"));
+        addStudent("1003", QStringLiteral("上田"));
+        for (const char* card : {"1001", "1002", "1003"})
+            registerFor(card);
+    }
+    void TearDown() override
+    {
+        windowtesting::closeAllWindows();
+        state.context = common::AppContext();
+        DayrollTest::TearDown();
+    }
+    // Today's lesson authenticated by rollgate: 1001 present, 1002 late, 1003 absent, a teacher's card.
+    void authenticatedLesson()
+    {
+        addRaw("1001", "08:45:00", QString(""), 1, QString(""));
+        addRaw("1002", "08:55:00", QString(""), 2, QStringLiteral("遅刻"));
+        addRaw("99999001", "08:40:00", QString(""), 1, QString(""));
+        authenticate();
+        dialogs.messages.clear();
+    }
+    void open()
+    {
+        window = new dayroll::DayReviewWindow(state);
+        ASSERT_TRUE(window->start());
+        window->show();
+    }
+    template <typename T = QWidget>
+    T* control(const QString& name, QWidget* parent = nullptr)
+    {
+        T* found = (parent ? parent : window.data())->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QTableWidget* grid() { return control<QTableWidget>("MSFlexGrid1"); }
+    QString cell(int row, int column) { return windowtesting::gridCell(grid(), row, column); }
+    QColor colour(int row, int column = 1) { return grid()->item(row, column)->background().color(); }
+    QStringList column(int index)
+    {
+        QStringList out;
+        for (int row = 0; row < grid()->rowCount(); ++row)
+            out << cell(row, index);
+        return out;
+    }
+    void click(const QString& button, QWidget* parent = nullptr)
+    {
+        QTest::mouseClick(control<QPushButton>(button, parent), Qt::LeftButton);
+    }
+    void clickRow(int row)
+    {
+        const QRect rect = grid()->visualItemRect(grid()->item(row, 1));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    void focusByMouse(QWidget* widget)
+    {
+        QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+        QApplication::sendEvent(widget, &event);
+    }
+    void pick(const QString& picker, const QString& item)
+    {
+        auto* combo = control<QComboBox>(picker);
+        const int index = combo->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    void choose(const QString& lessonItem = "26/06/15-1")
+    {
+        focusByMouse(control<QComboBox>("fkamoku"));
+        pick("fkamoku", QStringLiteral("KA-国語"));
+        pick("fymd", lessonItem);
+    }
+    QWidget* dialog() { return windowtesting::openTopLevelWindow(QStringLiteral("出席訂正")); }
+
+    dayroll::DayrollState state;
+    QPointer<dayroll::DayReviewWindow> window;
+    RecordingStarter starter;
+};
+
+TEST_P(DayReviewWindowTest, StartsEmptyAndAsksForTheSubjectAndLesson)
+{
+    authenticatedLesson();
+    addAuthenticated("1001", "08:45:00", QString(""), 1, QString(""), 1, "KZ"); // not in Subjlist
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("出席認証"));
+    EXPECT_EQ(control<QLabel>("Label1")->text(), "dayroll");
+    auto* subject = control<QComboBox>("fkamoku");
+    EXPECT_EQ(subject->currentText(), "");
+    EXPECT_EQ(subject->count(), 1);
+    EXPECT_EQ(subject->itemText(0), QStringLiteral("KA-国語"));
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(grid()->columnCount(), 7);
+    EXPECT_EQ(grid()->horizontalHeaderItem(2)->text(), QStringLiteral("　氏　名"));
+    const std::pair<const char*, const char*> captions[] = {{"Command1", "番号順"}, {"Command4", "時間順"},
+                                                            {"Command5", "追加"},   {"Command3", "CSV出力"},
+                                                            {"Command6", "戻す"},   {"Command2", "終了"}};
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(control<QPushButton>(name)->text(), QString::fromUtf8(caption));
+
+    // Without a subject every action asks for one (the revert after its question).
+    dialogs.answers = {Answer::Yes};
+    for (const char* button : {"Command1", "Command4", "Command5", "Command6", "Command3"})
+        click(button);
+    EXPECT_EQ(dialogs.messages, QStringList(5, QStringLiteral("科目を選択してください")));
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("上記のデータを認証前に戻します。")});
+    focusByMouse(control<QComboBox>("fymd"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("科目を先に選択してください"));
+
+    // With a subject but no lesson, the date is asked for.
+    dialogs.messages.clear();
+    focusByMouse(subject);
+    pick("fkamoku", QStringLiteral("KA-国語"));
+    EXPECT_EQ(control<QComboBox>("fymd")->count(), 1);
+    for (const char* button : {"Command1", "Command5", "Command3"})
+        click(button);
+    EXPECT_EQ(dialogs.messages, QStringList(3, QStringLiteral("日付を入力してください")));
+}
+
+TEST_P(DayReviewWindowTest, ListsTheLessonWithItsColoursAndCount)
+{
+    authenticatedLesson();
+    sql(ctx.master, "INSERT INTO 時間割マスター (Kyoubi, Kno, Kname) VALUES (2, '99999001', '山本先生')");
+    addStudent("9901", QStringLiteral("佐藤先生"), "99");
+    addAuthenticated("9901", "08:30:00", QString(""), 1, QString(""));
+    addAuthenticated("1005", "08:50:00", QString(""), 1, QString(""));
+    addAuthenticated("99999002", QVariant(), QVariant(), 1, QString(""));
+    open();
+    choose();
+    // By entry time, a row without one first.
+    EXPECT_EQ(column(1), (QStringList{"99999002", "9901", "99999001", "1001", "1005", "1002"}));
+    EXPECT_EQ(column(2), (QStringList{QStringLiteral("＊＊　＊＊"), QStringLiteral("佐藤先生"), QStringLiteral("山本先生"),
+                                      QStringLiteral("青木"), QStringLiteral("＊＊　＊＊"), QStringLiteral("石田")}));
+    EXPECT_EQ(column(3), (QStringList{"", "1", "", "1", "1", "1"}));
+    EXPECT_EQ(column(5), (QStringList{QStringLiteral("○"), "", "", "", "", ""}));
+    EXPECT_EQ(column(6), (QStringList{"", "", "", QStringLiteral("出席"), QStringLiteral("出席"), QStringLiteral("遅刻")}));
+    EXPECT_EQ(grid()->item(0, 1)->background().style(), Qt::NoBrush) << "no entry time: no colours";
+    EXPECT_EQ(colour(1), QColor(0, 255, 0));
+    EXPECT_EQ(colour(2, 6), QColor(0, 255, 0));
+    EXPECT_EQ(colour(3), QColor(192, 192, 192)); // grid row 4
+    EXPECT_EQ(colour(4), QColor(255, 0, 0));
+    EXPECT_EQ(colour(5, 4), QColor(255, 255, 0));
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+
+    click("Command1");
+    EXPECT_EQ(column(1), (QStringList{"1001", "1002", "1005", "9901", "99999001", "99999002"}));
+    EXPECT_EQ(colour(0), QColor(255, 255, 255));
+    click("Command4");
+    EXPECT_EQ(column(1).first(), "99999002");
+}
+
+TEST_P(DayReviewWindowTest, RowClickCorrectsTheRowAndTheGridFollows)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    ASSERT_EQ(column(1), (QStringList{"99999001", "1001", "1002"}));
+    clickRow(2);
+    QWidget* d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Velmora");
+    EXPECT_EQ(control<QLineEdit>("fgno", d)->text(), "1002");
+    EXPECT_TRUE(control<QLineEdit>("fgno", d)->isReadOnly());
+    EXPECT_EQ(control<QLineEdit>("fgno", d)->palette().color(QPalette::Base), QColor(192, 192, 192));
+    EXPECT_EQ(control<QLabel>("fgname", d)->text(), QStringLiteral("石田"));
+    EXPECT_EQ(control<QLabel>("fymd", d)->text(), kDate);
+    EXPECT_EQ(control<QLineEdit>("fjigen", d)->text(), "1");
+    EXPECT_EQ(control<QLineEdit>("fstime", d)->text(), "8:55:00");
+    EXPECT_EQ(control<QLineEdit>("fetime", d)->text(), "0:00:00");
+    EXPECT_FALSE(control<QComboBox>("fhantein", d)->isEnabled());
+    EXPECT_EQ(control<QComboBox>("fhantein", d)->currentText(), QStringLiteral("2-遅刻"));
+    EXPECT_TRUE(control<QPushButton>("Command1", d)->isVisible());
+    EXPECT_EQ(control<QPushButton>("CancelButton", d)->text(), QStringLiteral("ｷｬﾝｾﾙ"));
+
+    // Enter in a valid exit box moves on to the entry box; a bad time is refused in place.
+    auto* exitBox = control<QLineEdit>("fetime", d);
+    exitBox->setText("9:40");
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("時間を正しく入力してください。9:40:00まで"));
+    EXPECT_EQ(dialog(), d);
+    exitBox->setText("abc");
+    QTest::keyClick(exitBox, Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("出席時間を正しく入力してください"));
+
+    exitBox->setText("0:00:00");
+    control<QLineEdit>("fstime", d)->setText("8:48");
+    click("OKButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(authColumn("1002", "Stime").toString(), "08:48:00");
+    EXPECT_EQ(authColumn("1002", "Etime").toString(), "");
+    EXPECT_EQ(dayCell("1002", kSubject), 1);
+    EXPECT_EQ(summary("1002")[2], kNone);
+    EXPECT_EQ(column(6).last(), QStringLiteral("出席"));
+}
+
+TEST_P(DayReviewWindowTest, RowWithoutTimesIsJudgedByThePicker)
+{
+    // A lesson entered by hand: no times, judgement texts as the picker stored them.
+    addAuthenticated("1001", QVariant(), QVariant(), 4, QStringLiteral("遅刻,早退"), 2);
+    addAuthenticated("1002", QVariant(), QVariant(), 4, QStringLiteral("遅早"), 2);
+    open();
+    choose("26/06/15-2");
+    ASSERT_EQ(column(1), (QStringList{"1001", "1002"}));
+    clickRow(0);
+    QWidget* d = dialog();
+    ASSERT_NE(d, nullptr);
+    auto* picker = control<QComboBox>("fhantein", d);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("4-遅早"));
+    EXPECT_TRUE(picker->isEnabled());
+    EXPECT_FALSE(control<QLineEdit>("fstime", d)->isEnabled());
+    EXPECT_EQ(control<QLineEdit>("fstime", d)->text(), "0:00:00");
+    picker->setCurrentIndex(0);
+    click("OKButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(authColumn("1001", "Shantei", 2).toInt(), 0);
+    EXPECT_EQ(authColumn("1001", "ShanteiN", 2).toString(), QStringLiteral("欠席"));
+    EXPECT_EQ(dayCell("1001", kSubject), 0);
+    EXPECT_EQ(summary("1001"), (std::array<int, 6>{1, kNone, kNone, kNone, kNone, 0}));
+    EXPECT_EQ(tally("1001", 1), "0 1/0");
+    EXPECT_EQ(cell(0, 6), QStringLiteral("欠席"));
+
+    // A text that is no item stays in the picker and is refused until an item is chosen.
+    clickRow(1);
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    picker = control<QComboBox>("fhantein", d);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("遅早"));
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("判定を入力してください"));
+    EXPECT_EQ(dialog(), d);
+    picker->setCurrentIndex(1);
+    click("OKButton", d);
+    EXPECT_EQ(authColumn("1002", "Shantei", 2).toInt(), 1);
+    EXPECT_EQ(authColumn("1002", "ShanteiN", 2).toString(), "");
+    EXPECT_EQ(tally("1002", 1), "1 1/1");
+}
+
+TEST_P(DayReviewWindowTest, OpenDialogKeepsItsRowWhileTheReviewIsClicked)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    clickRow(1); // 1001, present
+    QPointer<QWidget> d = dialog();
+    ASSERT_TRUE(d);
+    clickRow(2); // 1002, late: the open dialog stays on 1001
+    click("Command5");
+    EXPECT_EQ(dialog(), d.data());
+    EXPECT_EQ(control<QLineEdit>("fgno", d)->text(), "1001");
+    EXPECT_TRUE(control<QPushButton>("Command1", d)->isVisible());
+
+    dialogs.answers = {Answer::Yes};
+    click("Command1", d);
+    EXPECT_EQ(dialogs.questions.last(), QStringLiteral("本当に削除しますか？"));
+    EXPECT_FALSE(authColumn("1001", "Sgno").isValid());
+    EXPECT_EQ(dayCell("1001", kSubject), 0);
+    EXPECT_EQ(authColumn("1002", "Shantei").toInt(), 2);
+    EXPECT_EQ(dayCell("1002", kSubject), 2);
+    EXPECT_EQ(summary("1002"), (std::array<int, 6>{kNone, 1, 1, kNone, kNone, 2}));
+    EXPECT_EQ(column(1), (QStringList{"99999001", "1002"}));
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "1");
+
+    // 削除 answered No closes and changes nothing.
+    const std::string before = statistics();
+    clickRow(1);
+    dialogs.answers = {Answer::No};
+    click("Command1", dialog());
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(statistics(), before);
+    EXPECT_EQ(column(1).size(), 2);
+}
+
+TEST_P(DayReviewWindowTest, AddRecordsANewCardOrRefusesWhereItCannot)
+{
+    authenticatedLesson();
+    addStudent("1004", QStringLiteral("江藤"));
+    open();
+    choose();
+    click("Command5");
+    QWidget* d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(control<QLineEdit>("fgno", d)->text(), "");
+    EXPECT_FALSE(control<QLineEdit>("fgno", d)->isReadOnly());
+    EXPECT_FALSE(control<QPushButton>("Command1", d)->isVisible());
+    EXPECT_TRUE(control<QLineEdit>("fstime", d)->isEnabled());
+
+    control<QLineEdit>("fstime", d)->setText("8:45");
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("学籍番号を入力してください"));
+    auto* number = control<QLineEdit>("fgno", d);
+    number->setText("7777");
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("学生マスターに未登録です。"));
+    number->setText("1004");
+    QTest::keyClick(number, Qt::Key_Return);
+    EXPECT_EQ(control<QLabel>("fgname", d)->text(), QStringLiteral("江藤"));
+    click("OKButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(authColumn("1004", "Shantei").toInt(), 1);
+    EXPECT_EQ(dayCell("1004", kSubject), 1);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+
+    // A lesson without times is added to by the picker, which needs an existing row.
+    addAuthenticated("1001", QString(""), QString(""), 1, QString(""), 2);
+    focusByMouse(control<QComboBox>("fymd"));
+    pick("fymd", "26/06/15-2");
+    click("Command5");
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(control<QLineEdit>("fstime", d)->isEnabled());
+    EXPECT_TRUE(control<QComboBox>("fhantein", d)->isEnabled());
+    control<QLineEdit>("fgno", d)->setText("1003");
+    control<QComboBox>("fhantein", d)->setCurrentIndex(0);
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("error 10002"));
+    EXPECT_EQ(dialog(), d);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = '1003'"), 0);
+    click("CancelButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_P(DayReviewWindowTest, RevertAsksAndEmptiesTheLesson)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    const std::string before = statistics();
+    dialogs.answers = {Answer::No};
+    click("Command6");
+    EXPECT_EQ(grid()->rowCount(), 3);
+    EXPECT_EQ(statistics(), before);
+
+    dialogs.answers = {Answer::Yes};
+    click("Command6");
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "0");
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席データ"), 3);
+    EXPECT_EQ(dayCell("1003", kSubject), kNone);
+
+    dialogs.answers = {Answer::Yes};
+    click("Command6");
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("先にデータを選択してください"));
+}
+
+TEST_P(DayReviewWindowTest, CsvTakesATypedDateAndRemembersTheFolder)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    // A listed lesson is no date.
+    click("Command3");
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("日付を入力してください"));
+
+    control<QComboBox>("fymd")->setEditText("2026/6/15");
+    const QString path = folder.filePath("day.csv");
+    dialogs.fileNames = {QString()};
+    click("Command3");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(common::savedValue(ctx.master, common::DayCsv), "");
+
+    dialogs.fileNames = {path};
+    click("Command3");
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("ＣＳＶ出力しました"));
+    EXPECT_EQ(common::savedValue(ctx.master, common::DayCsv), path);
+    const auto text = platform::decodeCp932(platform::readFileBytes(path));
+    ASSERT_TRUE(text);
+    // By entry time (the order after picking the lesson); the teacher's card left out.
+    EXPECT_EQ(text->count(QStringLiteral("\r\n")), 3);
+    EXPECT_TRUE(text->contains(QStringLiteral("\"1001\",\"青木\",\"1\",\"\",\"08:45:00\",\"\"\r\n\"2026/6/15\"")));
+
+    addAuthenticated("1003", "08:50:00", QString(""), QVariant(), QString(""), 2);
+    dialogs.fileNames = {folder.filePath("bad.csv")};
+    click("Command3");
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("ＣＳＶ出力できません "));
+    EXPECT_FALSE(QFile::exists(folder.filePath("bad.csv")));
+    EXPECT_EQ(dialogs.initialPaths.last(), folder.path() + "/");
+}
+
+TEST_P(DayReviewWindowTest, EndStartsTheLauncherAndLeavesAnOpenDialog)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    clickRow(1);
+    ASSERT_NE(dialog(), nullptr);
+    click("Command2");
+    EXPECT_EQ(starter.started, QStringList{"menu"});
+    EXPECT_EQ(windowtesting::openTopLevelWindow(QStringLiteral("出席確認")), nullptr);
+    EXPECT_NE(dialog(), nullptr);
+}
+
+VELMORA_ON_BOTH_ENGINES(DayReviewWindowTest);
