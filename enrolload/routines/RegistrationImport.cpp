@@ -17,6 +17,41 @@ RegistrationFileCheck refused(int line, int repeatOf = 0)
     return check;
 }
 
+// Rows go in batches of many rows per prepared statement: a school's 100,000 registrations then take a few
+// hundred round trips to a database server instead of one each.
+constexpr int kRowsPerInsert = 250;
+
+QSqlQuery prepareInsert(const QSqlDatabase& attendance, int rows)
+{
+    QStringList groups;
+    for (int i = 0; i < rows; ++i)
+        groups << QStringLiteral("(?, ?, ?)");
+    return platform::prepareSql(attendance,
+                                QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku, seiseki) VALUES %1").arg(groups.join(u',')));
+}
+
+void insertRegistrations(const QSqlDatabase& attendance, const std::vector<RegistrationLine>& registrations)
+{
+    const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+    QSqlQuery full = prepareInsert(attendance, kRowsPerInsert);
+    const int total = static_cast<int>(registrations.size());
+    for (int start = 0; start < total; start += kRowsPerInsert) {
+        const int rows = std::min(kRowsPerInsert, total - start);
+        QVariantList values;
+        values.reserve(rows * 3);
+        for (int i = start; i < start + rows; ++i) {
+            const RegistrationLine& line = registrations[static_cast<size_t>(i)];
+            values << text(line.gno) << text(line.kamoku) << line.seiseki;
+        }
+        if (rows == kRowsPerInsert) {
+            platform::execPrepared(full, values);
+        } else {
+            QSqlQuery rest = prepareInsert(attendance, rows);
+            platform::execPrepared(rest, values);
+        }
+    }
+}
+
 } // namespace
 
 RegistrationFileCheck checkRegistrationLines(const QStringList& lines)
@@ -83,11 +118,7 @@ ImportEnd ImportRegistrations(const common::AppContext& context, const QString& 
     try {
         platform::SqlTransaction transaction(context.attendance);
         platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ"));
-        QSqlQuery insert = platform::prepareSql(
-            context.attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku, seiseki) VALUES (?, ?, ?)"));
-        for (const RegistrationLine& line : check.registrations)
-            platform::execPrepared(insert, {line.gno.isNull() ? QStringLiteral("") : line.gno,
-                                            line.kamoku.isNull() ? QStringLiteral("") : line.kamoku, line.seiseki});
+        insertRegistrations(context.attendance, check.registrations);
         transaction.commit();
     } catch (const platform::Failure&) {
         platform::showMessage(kRefusedMessage);

@@ -42,6 +42,19 @@ TEST_P(RegistrationImportTest, AGoodFileReplacesEveryRegistration)
                                             QStringLiteral("1003|EN|75")}));
 }
 
+TEST_P(RegistrationImportTest, AFileLongerThanOneBatchIsStoredLineForLine)
+{
+    QStringList lines;
+    for (int i = 0; i < 601; ++i)
+        lines << QStringLiteral("%1,S%2,%3").arg(10000 + i).arg(i % 7).arg(i % 100);
+    EXPECT_EQ(import(cp932(lines)), ImportEnd::Finished);
+    const QStringList stored = registrations();
+    ASSERT_EQ(stored.size(), 601);
+    EXPECT_EQ(stored.first(), QStringLiteral("10000|S0|0"));
+    EXPECT_EQ(stored.at(250), QStringLiteral("10250|S5|50"));
+    EXPECT_EQ(stored.last(), QStringLiteral("10600|S5|0"));
+}
+
 TEST_P(RegistrationImportTest, ABrokenFileIsRefusedWithItsLineAndEveryRegistrationStays)
 {
     const QStringList good = {QStringLiteral("1001,KA,80"), QStringLiteral("1002,KA,70"), QStringLiteral("1003,EN,")};
