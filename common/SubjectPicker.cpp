@@ -1,0 +1,20 @@
+#include "SubjectPicker.h"
+#include "platform/Database.h"
+
+namespace common {
+
+QStringList LoadSubjectMasterList(const QSqlDatabase& master)
+{
+    QStringList items;
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
+    while (query.next())
+        items << platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
+    return items;
+}
+
+QString subjectCodeOf(const QString& pickerText)
+{
+    return pickerText.section(u'-', 0, 0);
+}
+
+} // namespace common

@@ -1,0 +1,13 @@
+#include "windows/StartWindow.h"
+#include "common/ui/StartupFrame.h"
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    common::AppContext context;
+    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+        return 1;
+    enrolload::showStartWindow(context);
+    return app.exec();
+}

@@ -1,0 +1,125 @@
+#include "RegistrationEditor.h"
+#include "platform/Database.h"
+#include "platform/Dialogs.h"
+#include "platform/Values.h"
+#include <QHash>
+
+namespace enrolload {
+
+bool ChooseSubject(const QSqlDatabase& master, const QString& subject)
+{
+    if (platform::scalarSql(master, QStringLiteral("SELECT COUNT(*) FROM Subjlist WHERE KMNO = ?"), {subject}).toInt() > 0)
+        return true;
+    platform::showMessage(kNoSubjectRowMessage);
+    return false;
+}
+
+QString scoreText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? QString::number(number) : value.toString();
+}
+
+std::vector<RegistrationListRow> listRegistrations(const common::AppContext& context, const QString& subject)
+{
+    // The names of the subject's students in one read of the master, not one look-up per row.
+    QHash<QString, QString> names;
+    {
+        QSqlQuery query = platform::runSql(context.master, QStringLiteral("SELECT Gno, gname FROM 学生マスター"));
+        while (query.next())
+            names.insert(query.value(0).toString(), platform::fieldText(query, QStringLiteral("gname")));
+    }
+    std::vector<RegistrationListRow> rows;
+    QSqlQuery query = platform::runSql(
+        context.attendance, QStringLiteral("SELECT Gno, seiseki FROM 履修データ WHERE Kamoku = ? ORDER BY Gno"), {subject});
+    while (query.next()) {
+        const QString gno = platform::fieldText(query, QStringLiteral("Gno"));
+        const auto name = names.constFind(gno);
+        rows.push_back({gno, name == names.constEnd() ? kMissingName : name.value(),
+                        scoreText(platform::field(query, QStringLiteral("seiseki")))});
+    }
+    return rows;
+}
+
+StudentCheck ShowStudentName(const QSqlDatabase& master, const QString& subject, const QString& gno, QString& name)
+{
+    if (subject.isEmpty()) {
+        platform::showMessage(kNoSubjectMessage);
+        return StudentCheck::NoSubject;
+    }
+    if (gno.isEmpty()) {
+        platform::showMessage(kNoNumberMessage);
+        return StudentCheck::NoNumber;
+    }
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {gno});
+    if (!query.next()) {
+        name.clear();
+        platform::showMessage(kUnknownStudentMessage);
+        return StudentCheck::NoStudent;
+    }
+    name = platform::fieldText(query, QStringLiteral("gname"));
+    return StudentCheck::Found;
+}
+
+AddEnd AddRegistration(const common::AppContext& context, const QString& subject, const QString& gno, QString& name)
+{
+    switch (ShowStudentName(context.master, subject, gno, name)) {
+    case StudentCheck::NoSubject: return AddEnd::NoSubject;
+    case StudentCheck::NoNumber: return AddEnd::NoNumber;
+    case StudentCheck::NoStudent: return AddEnd::NoStudent;
+    case StudentCheck::Found: break;
+    }
+    const int stored = platform::scalarSql(context.attendance,
+                                           QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
+                                           {gno, subject}).toInt();
+    if (stored > 0) {
+        platform::showMessage(kAlreadyRegisteredMessage);
+        return AddEnd::AlreadyRegistered;
+    }
+    platform::runSql(context.attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"), {gno, subject});
+    return AddEnd::Added;
+}
+
+bool ToggleRegistration(const QSqlDatabase& attendance, const QString& subject, const QString& gno, bool registered)
+{
+    if (registered) {
+        platform::runSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Gno = ? AND Kamoku = ?"), {gno, subject});
+        return false;
+    }
+    platform::SqlTransaction transaction(attendance);
+    const int stored = platform::scalarSql(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
+                                           {gno, subject}).toInt();
+    if (stored == 0)
+        platform::runSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"), {gno, subject});
+    transaction.commit();
+    return true;
+}
+
+ScoreEnd StoreScore(const QSqlDatabase& attendance, const QString& subject, const QString& gno, const QString& text,
+                    QString& score)
+{
+    QVariant value; // Null: no score
+    if (!text.trimmed().isEmpty()) {
+        const std::optional<double> number = platform::values::toNumber(text);
+        if (!number) {
+            platform::showMessage(kScoreNotNumberMessage);
+            return ScoreEnd::NotANumber;
+        }
+        value = *number;
+    } else {
+        value = QVariant(QMetaType::fromType<double>());
+    }
+    QSqlQuery update = platform::runSql(attendance, QStringLiteral("UPDATE 履修データ SET seiseki = ? WHERE Gno = ? AND Kamoku = ?"),
+                                        {value, gno, subject});
+    if (update.numRowsAffected() <= 0) {
+        platform::showMessage(kNoRegistrationMessage);
+        return ScoreEnd::NoRegistration;
+    }
+    score = scoreText(value);
+    return ScoreEnd::Stored;
+}
+
+} // namespace enrolload
