@@ -278,8 +278,7 @@ QString takenPathBeside(const QString& touchFile)
     return QFileInfo(touchFile).absoluteDir().filePath(kTakenFileName);
 }
 
-// A taken file: stored, deleted, and the touch file beside it left in place (empty unless the terminal
-// has written a new touch meanwhile).
+// A taken file: stored, then deleted.
 void storeTakenFile(const QString& taken, common::AppContext& context, TouchLineReader& lineReader,
                     IntakeProgress& progress, IntakeResult& result)
 {
@@ -289,13 +288,14 @@ void storeTakenFile(const QString& taken, common::AppContext& context, TouchLine
                                    QStringLiteral("file:") + QFileInfo(taken).canonicalFilePath(), content));
         progress.keepAlive();
     }
+    // The terminal's touch file stays in place, empty unless the terminal has made it anew meanwhile.
+    QFile touchFile(QFileInfo(taken).absoluteDir().filePath(kReaderFileName));
+    if (!touchFile.exists())
+        touchFile.open(QIODevice::WriteOnly | QIODevice::NewOnly); // already there: a terminal made it first
     platform::testHook("intake-before-delete");
     if (!QFile::remove(taken) && QFileInfo::exists(taken))
         throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(taken));
     platform::testHook("intake-after-delete");
-    QFile touchFile(QFileInfo(taken).absoluteDir().filePath(kReaderFileName));
-    if (!touchFile.exists())
-        touchFile.open(QIODevice::WriteOnly | QIODevice::NewOnly); // already there: a terminal made it first
     ++result.files;
 }
 
