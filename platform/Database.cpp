@@ -32,11 +32,64 @@ QString requireKey(const QHash<QString, QString>& pairs, const QString& key)
     return value;
 }
 
+// Why a statement failed, in the user's words, where the engine's error code tells: another program holds
+// the database, it may only be read, or it is full. Empty for every other error.
+QString troubleOf(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    // PostgreSQL gives a five-character SQLSTATE; SQLite a result code of at most four digits.
+    bool numeric = false;
+    const int sqliteCode = code.toInt(&numeric) & 0xff; // primary result code of an extended one
+    if (numeric && code.size() < 5) {
+        switch (sqliteCode) {
+        case 5: // SQLITE_BUSY
+        case 6: // SQLITE_LOCKED
+            return QStringLiteral("データベースがほかのプログラムで使用中です");
+        case 8: // SQLITE_READONLY
+            return QStringLiteral("データベースが読み取り専用です（書き込みできません）");
+        case 13: // SQLITE_FULL
+            return QStringLiteral("データベースまたはディスクがいっぱいです");
+        default:
+            return {};
+        }
+    }
+    // PostgreSQL SQLSTATE classes and codes.
+    if (code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001")
+        || code == QLatin1String("57014"))
+        return QStringLiteral("データベースがほかのプログラムで使用中です");
+    if (code == QLatin1String("25006") || code == QLatin1String("42501"))
+        return QStringLiteral("データベースが読み取り専用です（書き込みできません）");
+    if (code.startsWith(QLatin1String("53")))
+        return QStringLiteral("データベースまたはディスクがいっぱいです");
+    return {};
+}
+
 // A statement's error without its bound values, which may hold personal data.
 QString describe(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString trouble = troubleOf(error);
+    if (!trouble.isEmpty())
+        return QStringLiteral("データベースエラー: %1\n%2").arg(text.trimmed(), trouble);
     return QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+}
+
+// A unit of work writes, so on SQLite it takes the write lock at once (BEGIN IMMEDIATE): a second program
+// then waits for the busy time-out, where a deferred transaction that read first would fail outright when
+// it came to write after another program's commit.
+bool beginTransaction(QSqlDatabase& db, QSqlError& error)
+{
+    if (engineOf(db) == Engine::PostgreSQL) {
+        if (db.transaction())
+            return true;
+        error = db.lastError();
+        return false;
+    }
+    QSqlQuery begin(db);
+    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return true;
+    error = begin.lastError();
+    return false;
 }
 
 // Each successful open gets a new number, so statements prepared on an earlier session of the same
@@ -310,8 +363,9 @@ QString fieldText(const QSqlQuery& query, const QString& column)
 
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
-    if (!m_db.transaction())
-        throw Failure(describe(m_db.lastError()));
+    QSqlError error;
+    if (!beginTransaction(m_db, error))
+        throw Failure(describe(error));
     m_open = true;
 }
 

@@ -39,16 +39,15 @@ bool isPlainHost(const QString& host)
 }
 
 // A name goes raw into an FTP command line: it must not carry a line break (that would be a second command).
-void checkName(const QString& name, bool isFileName)
+void checkName(const QByteArray& name, bool isFileName)
 {
-    if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0))
-        || (isFileName && (name.isEmpty() || name.contains(u'/'))))
+    if (name.contains('\r') || name.contains('\n') || name.contains('\0')
+        || (isFileName && (name.isEmpty() || name.contains('/'))))
         throw FtpError(FtpError::Kind::NotFound, QStringLiteral("FTP: unusable name"));
 }
 
-QByteArray escapeSegment(CURL* handle, const QString& segment)
+QByteArray escapeSegment(CURL* handle, const QByteArray& raw)
 {
-    const QByteArray raw = segment.toUtf8();
     char* escaped = curl_easy_escape(handle, raw.constData(), static_cast<int>(raw.size()));
     QByteArray out(escaped);
     curl_free(escaped);
@@ -191,7 +190,7 @@ QByteArray FtpClient::folderUrl(const QString& folder) const
 {
     if (!isPlainHost(m_host))
         throw FtpError(FtpError::Kind::Connect, QStringLiteral("FTP: the reader address is not a host name"));
-    checkName(folder, false);
+    checkName(folder.toUtf8(), false);
     std::unique_ptr<CURL, EasyDeleter> escaper(curl_easy_init());
     QByteArray url = "ftp://" + m_host.toLatin1() + ':' + QByteArray::number(m_port) + '/';
     QString rest = folder;
@@ -199,18 +198,26 @@ QByteArray FtpClient::folderUrl(const QString& folder) const
     if (rest.startsWith(u'/'))
         url += "%2F"; // a path from the server's root rather than from the login folder
     for (const QString& segment : rest.split(u'/', Qt::SkipEmptyParts))
-        url += escapeSegment(escaper.get(), segment) + '/';
+        url += escapeSegment(escaper.get(), segment.toUtf8()) + '/';
     return url;
 }
 
-QByteArray FtpClient::fileUrl(const QString& folder, const QString& name) const
+QByteArray FtpClient::fileUrl(const QString& folder, const QByteArray& rawName) const
 {
-    checkName(name, true);
+    checkName(rawName, true);
     std::unique_ptr<CURL, EasyDeleter> escaper(curl_easy_init());
-    return folderUrl(folder) + escapeSegment(escaper.get(), name);
+    return folderUrl(folder) + escapeSegment(escaper.get(), rawName);
 }
 
 QStringList FtpClient::listNames(const QString& folder)
+{
+    QStringList names;
+    for (const QByteArray& raw : listRawNames(folder))
+        names << QString::fromUtf8(raw);
+    return names;
+}
+
+QList<QByteArray> FtpClient::listRawNames(const QString& folder)
 {
     Step step(m_login, m_timeouts, &m_keepAlive);
     Sink sink;
@@ -218,30 +225,33 @@ QStringList FtpClient::listNames(const QString& folder)
     curl_easy_setopt(step.handle(), CURLOPT_WRITEFUNCTION, writeToSink);
     curl_easy_setopt(step.handle(), CURLOPT_WRITEDATA, &sink);
     step.perform(folderUrl(folder), "list");
-    QStringList names;
+    QList<QByteArray> names;
     for (QByteArray line : sink.data.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        if (line.isEmpty())
-            continue;
-        QString name = QString::fromUtf8(line);
-        // Some servers answer NLST with paths; the name is what follows the last slash.
-        const qsizetype slash = name.lastIndexOf(u'/');
+        // Some servers answer NLST with paths; the name is what follows the last slash. A slash byte is a
+        // slash in CP932 as in UTF-8 (never the second byte of a character).
+        const qsizetype slash = line.lastIndexOf('/');
         if (slash >= 0)
-            name = name.mid(slash + 1);
-        if (!name.isEmpty())
-            names << name;
+            line = line.mid(slash + 1);
+        if (!line.isEmpty())
+            names << line;
     }
     return names;
 }
 
 QByteArray FtpClient::download(const QString& folder, const QString& name)
 {
+    return download(folder, name.toUtf8());
+}
+
+QByteArray FtpClient::download(const QString& folder, const QByteArray& rawName)
+{
     Step step(m_login, m_timeouts, &m_keepAlive);
     Sink sink;
     curl_easy_setopt(step.handle(), CURLOPT_WRITEFUNCTION, writeToSink);
     curl_easy_setopt(step.handle(), CURLOPT_WRITEDATA, &sink);
-    const QByteArray url = fileUrl(folder, name);
+    const QByteArray url = fileUrl(folder, rawName);
     try {
         step.perform(url, "download");
     } catch (const FtpError&) {
@@ -254,13 +264,38 @@ QByteArray FtpClient::download(const QString& folder, const QString& name)
 
 void FtpClient::remove(const QString& folder, const QString& name)
 {
-    checkName(name, true);
+    remove(folder, name.toUtf8());
+}
+
+void FtpClient::remove(const QString& folder, const QByteArray& rawName)
+{
+    checkName(rawName, true);
     Step step(m_login, m_timeouts, &m_keepAlive);
-    std::unique_ptr<curl_slist, ListDeleter> commands(
-        curl_slist_append(nullptr, ("DELE " + name.toUtf8()).constData()));
+    std::unique_ptr<curl_slist, ListDeleter> commands(curl_slist_append(nullptr, ("DELE " + rawName).constData()));
     curl_easy_setopt(step.handle(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(step.handle(), CURLOPT_POSTQUOTE, commands.get());
     step.perform(folderUrl(folder), "delete");
+}
+
+bool FtpClient::rename(const QString& folder, const QByteArray& rawFrom, const QByteArray& rawTo)
+{
+    checkName(rawFrom, true);
+    checkName(rawTo, true);
+    Step step(m_login, m_timeouts, &m_keepAlive);
+    curl_slist* list = curl_slist_append(nullptr, ("RNFR " + rawFrom).constData());
+    list = curl_slist_append(list, ("RNTO " + rawTo).constData());
+    std::unique_ptr<curl_slist, ListDeleter> commands(list);
+    curl_easy_setopt(step.handle(), CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(step.handle(), CURLOPT_POSTQUOTE, commands.get());
+    try {
+        step.perform(folderUrl(folder), "rename");
+    } catch (const FtpError& error) {
+        // A refused command is an answer; a reader that went away is not.
+        if (error.kind() == FtpError::Kind::NotFound)
+            return false;
+        throw;
+    }
+    return true;
 }
 
 void FtpClient::append(const QString& folder, const QString& name, const QByteArray& data)
@@ -272,7 +307,7 @@ void FtpClient::append(const QString& folder, const QString& name, const QByteAr
     curl_easy_setopt(step.handle(), CURLOPT_READFUNCTION, readFromSource);
     curl_easy_setopt(step.handle(), CURLOPT_READDATA, &source);
     curl_easy_setopt(step.handle(), CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-    step.perform(fileUrl(folder, name), "append");
+    step.perform(fileUrl(folder, name.toUtf8()), "append");
 }
 
 } // namespace platform

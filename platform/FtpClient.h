@@ -1,6 +1,7 @@
 #pragma once
 #include "Failure.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -49,9 +50,19 @@ public:
     // Appends to the file (APPE), creating it when missing.
     void append(const QString& folder, const QString& name, const QByteArray& data);
 
+    // The same with names as the server's own bytes: FTP has no agreed encoding of names, and a Japanese
+    // reader names its files in CP932. A raw name goes into the URL percent-encoded and into a command as
+    // it stands.
+    QList<QByteArray> listRawNames(const QString& folder);
+    QByteArray download(const QString& folder, const QByteArray& rawName);
+    void remove(const QString& folder, const QByteArray& rawName);
+    // RNFR/RNTO in the folder. False when the server refuses (no such command, not allowed, no such file);
+    // throws FtpError when the reader cannot be reached.
+    bool rename(const QString& folder, const QByteArray& rawFrom, const QByteArray& rawTo);
+
 private:
     QByteArray folderUrl(const QString& folder) const;
-    QByteArray fileUrl(const QString& folder, const QString& name) const;
+    QByteArray fileUrl(const QString& folder, const QByteArray& rawName) const;
 
     QString m_host;
     int m_port;

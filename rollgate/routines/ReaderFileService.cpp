@@ -9,24 +9,24 @@ platform::FtpClient FtpReaderFileService::client(const ReaderAddress& reader) co
     return ftp;
 }
 
-QStringList FtpReaderFileService::list(const ReaderAddress& reader)
+QList<QByteArray> FtpReaderFileService::list(const ReaderAddress& reader)
 {
-    return client(reader).listNames(reader.folder);
+    return client(reader).listRawNames(reader.folder);
 }
 
-QByteArray FtpReaderFileService::download(const ReaderAddress& reader, const QString& name)
+QByteArray FtpReaderFileService::download(const ReaderAddress& reader, const QByteArray& name)
 {
     return client(reader).download(reader.folder, name);
 }
 
-void FtpReaderFileService::remove(const ReaderAddress& reader, const QString& name)
+void FtpReaderFileService::remove(const ReaderAddress& reader, const QByteArray& name)
 {
     client(reader).remove(reader.folder, name);
 }
 
-void FtpReaderFileService::append(const ReaderAddress& reader, const QString& name, const QByteArray& data)
+bool FtpReaderFileService::rename(const ReaderAddress& reader, const QByteArray& from, const QByteArray& to)
 {
-    client(reader).append(reader.folder, name, data);
+    return client(reader).rename(reader.folder, from, to);
 }
 
 } // namespace rollgate

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/FtpClient.h"
 #include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 #include <functional>
 
 namespace rollgate {
@@ -15,16 +15,16 @@ struct ReaderAddress {
     QString folder;
 };
 
-// What the reader intake needs of a reader. Each call throws platform::Failure (an FtpError for FTP)
-// when the step fails or times out.
+// What the reader intake needs of a reader. Names are the reader's own bytes (a Japanese reader names its
+// files in CP932). Each call throws platform::Failure (an FtpError for FTP) when the step fails or times out.
 class ReaderFileService {
 public:
     virtual ~ReaderFileService() = default;
-    virtual QStringList list(const ReaderAddress& reader) = 0;
-    virtual QByteArray download(const ReaderAddress& reader, const QString& name) = 0;
-    virtual void remove(const ReaderAddress& reader, const QString& name) = 0;
-    // Appends to the file, creating it when missing (puts a fetched file back after a failure).
-    virtual void append(const ReaderAddress& reader, const QString& name, const QByteArray& data) = 0;
+    virtual QList<QByteArray> list(const ReaderAddress& reader) = 0;
+    virtual QByteArray download(const ReaderAddress& reader, const QByteArray& name) = 0;
+    virtual void remove(const ReaderAddress& reader, const QByteArray& name) = 0;
+    // False when the reader refuses the rename (it offers no rename, or the file is gone).
+    virtual bool rename(const ReaderAddress& reader, const QByteArray& from, const QByteArray& to) = 0;
     // Called while a step waits, so the window can repaint.
     void setKeepAlive(std::function<void()> keepAlive) { m_keepAlive = std::move(keepAlive); }
 
@@ -39,10 +39,10 @@ public:
     explicit FtpReaderFileService(int port = kFtpPort, platform::FtpTimeouts timeouts = {})
         : m_port(port), m_timeouts(timeouts) {}
 
-    QStringList list(const ReaderAddress& reader) override;
-    QByteArray download(const ReaderAddress& reader, const QString& name) override;
-    void remove(const ReaderAddress& reader, const QString& name) override;
-    void append(const ReaderAddress& reader, const QString& name, const QByteArray& data) override;
+    QList<QByteArray> list(const ReaderAddress& reader) override;
+    QByteArray download(const ReaderAddress& reader, const QByteArray& name) override;
+    void remove(const ReaderAddress& reader, const QByteArray& name) override;
+    bool rename(const ReaderAddress& reader, const QByteArray& from, const QByteArray& to) override;
 
 private:
     platform::FtpClient client(const ReaderAddress& reader) const;

@@ -1,11 +1,13 @@
 #include "ReaderIntake.h"
 #include "RollgateState.h"
+#include "StoredReaderFiles.h"
 #include "common/FileSearch.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramStarter.h"
+#include "platform/TestHook.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
 #include <QDateTime>
@@ -21,13 +23,18 @@ const QString kNoReaderFileMessage = QStringLiteral("出席データがありま
 const QString kEmptyReaderFileMessage = QStringLiteral("データはありません");
 const QString kCannotCreateLocalCopyMessage = QStringLiteral("出席データが作成できません");
 const QString kCheckSettingsMessage = QStringLiteral("初期設定を確認してください");
-const QString kFolderFileFailedMessage = QStringLiteral("出席データを取り込めませんでした。\n%1");
+const QString kFolderFileFailedMessage = QStringLiteral("出席データを取り込めませんでした。\n%1\n%2");
 const QString kRejectedLinesMessage = QStringLiteral("取り込めない行が%1行ありました。\n%2 に保存しました。");
-const QString kRescuedMessage =
-    QStringLiteral("出席データを保存できませんでした。読み取ったデータを次のファイルに保管しました。\n%1");
+const QString kSetAsideMessage = QStringLiteral(
+    "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1");
+const QString kStoredButNotDeleted = QStringLiteral(
+    "読取装置の出席データを削除できませんでした。読み取ったデータは保存済みで、次の取込で重ねて記録されることはありません。");
+const QString kKeepsChanging =
+    QStringLiteral("読取装置の出席データが書き込み中です。読み取った分は保存しました。もう一度取り込んでください。");
 
-// A reader (or terminal) may append a touch while its file is being read; the file is read again before
-// it is deleted, and the work starts over when it changed. After this many tries the file is left alone.
+// A reader (or terminal) may write to a file that the intake is reading; the file is read again after its
+// lines are stored and the work goes on with what was added. After this many reads the file is left for
+// the next intake.
 constexpr int kMaxReads = 3;
 
 QString programFile(const QString& name)
@@ -43,7 +50,7 @@ void writeBytes(const QString& path, const QByteArray& content, QIODevice::OpenM
         throw platform::Failure(QStringLiteral("ファイルを書き込めません（%1）").arg(path));
 }
 
-// Keeps the lines that could not be recorded, exactly as read, before their file goes away.
+// Keeps the lines that could not be recorded, exactly as read, once their file's lines are stored.
 void keepRejectedLines(const std::vector<RawLine>& rejected)
 {
     if (rejected.empty())
@@ -60,114 +67,256 @@ void tellRejected(const IntakeResult& result)
         platform::showMessage(kRejectedLinesMessage.arg(result.rejected).arg(programFile(kRejectedLinesFileName)));
 }
 
-// The commit failed after the reader's file was deleted: put the file back on the reader; when that fails
-// too, keep the fetched lines in a file of their own and say where.
-void restoreReaderFile(ReaderFileService& readers, const ReaderAddress& address, const QByteArray& content)
+// What one reader step's failure means to the operator (the login itself is never part of it).
+QString readerTrouble(const platform::Failure& failure)
 {
-    try {
-        readers.append(address, kReaderFileName, content);
+    const auto* ftp = dynamic_cast<const platform::FtpError*>(&failure);
+    if (!ftp)
+        return failure.message(); // the database's own reason
+    switch (ftp->kind()) {
+    case platform::FtpError::Kind::Login:
+        return QStringLiteral("読取装置がログインを受け付けませんでした（ユーザー名とパスワードを確認してください）");
+    case platform::FtpError::Kind::Connect:
+        return QStringLiteral("読取装置に接続できません");
+    case platform::FtpError::Kind::Timeout:
+        return QStringLiteral("読取装置が応答しません");
+    case platform::FtpError::Kind::NotFound:
+        return QStringLiteral("読取装置のフォルダーまたはファイルが見つかりません");
+    case platform::FtpError::Kind::Transfer:
+        break;
+    }
+    return QStringLiteral("読取装置との通信が途中で切れました");
+}
+
+void tellNetwork(const QString& reason)
+{
+    platform::showMessage(kNetworkMessage + u'\n' + reason);
+}
+
+// The stored lines of one read of a file.
+struct Stored {
+    int recorded = 0;
+    std::vector<RawLine> rejected;
+};
+
+// One unit of work: the lines of content that are not stored yet from source, recorded, and content
+// remembered as stored under source (and under alsoRemember, when given). Rejected lines are kept after
+// the commit, so a failed commit leaves no trace of them for the next read to double.
+Stored storeContent(common::AppContext& context, TouchLineReader& lineReader, const QString& source,
+                    const QByteArray& content, const QString& alsoRemember = {})
+{
+    Stored stored;
+    platform::testHook("intake-store-begins");
+    platform::SqlTransaction transaction(context.attendance);
+    // Two intakes of one file take turns: the second sees what the first stored.
+    platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
+    const qsizetype start = storedStart(context.attendance, source, content);
+    const std::vector<RawLine> lines = splitLines(content.mid(start));
+    if (!lines.empty())
+        stored.rejected = lineReader.recordLines(lines, stored.recorded);
+    rememberStored(context.attendance, source, content);
+    if (!alsoRemember.isEmpty())
+        rememberStored(context.attendance, alsoRemember, content);
+    platform::testHook("intake-before-commit");
+    transaction.commit();
+    platform::testHook("intake-after-commit");
+    keepRejectedLines(stored.rejected);
+    return stored;
+}
+
+void addUp(IntakeResult& result, const Stored& stored)
+{
+    result.recorded += stored.recorded;
+    result.rejected += static_cast<int>(stored.rejected.size());
+}
+
+// ---- FTP ----
+
+// The entry whose name reads as the wanted name in UTF-8 or in the readers' code page, as the reader
+// spells it (its bytes go back to the reader unchanged).
+std::optional<QByteArray> findEntry(const QList<QByteArray>& names, const QString& wanted)
+{
+    for (const QByteArray& name : names) {
+        if (QString::fromUtf8(name) == wanted && name.isValidUtf8())
+            return name;
+        if (platform::decodeCp932(name) == wanted)
+            return name;
+    }
+    return std::nullopt;
+}
+
+// A name of ours in the same encoding as the reader's own name beside it.
+QByteArray sameEncoding(const QByteArray& readerName, const QString& name)
+{
+    if (readerName.isValidUtf8())
+        return name.toUtf8();
+    return platform::encodeCp932(name).value_or(name.toUtf8());
+}
+
+QString ftpSource(const ReaderAddress& address, const QByteArray& name)
+{
+    return QStringLiteral("ftp://%1/%2/%3").arg(address.host, address.folder, QString::fromLatin1(name.toPercentEncoding()));
+}
+
+QString workCopySource()
+{
+    return QStringLiteral("file:") + QFileInfo(programFile(kReaderFileName)).absoluteFilePath();
+}
+
+// The fetched copy in the program folder must not be replaced while it may hold touches that are not
+// stored: a copy the store never finished with is set aside under a name of its own. It is not recorded
+// here, since its lessons may have been authenticated since; the reader still holds its lines, or the
+// operator imports the set-aside file.
+void keepUnstoredWorkCopy(common::AppContext& context)
+{
+    const QString workCopy = programFile(kReaderFileName);
+    if (!QFileInfo::exists(workCopy))
         return;
-    } catch (const platform::Failure&) {
+    const QByteArray content = platform::readFileBytes(workCopy);
+    if (content.isEmpty())
+        return;
+    if (storedStart(context.attendance, workCopySource(), content) == content.size())
+        return;
+    const QString aside = programFile(
+        QStringLiteral("出席データ_未保存_%1.txt").arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))));
+    if (!QFile::rename(workCopy, aside))
+        throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
+    platform::showMessage(kSetAsideMessage.arg(aside));
+}
+
+// Stores one file on the reader and deletes it. firstRead: the content already fetched, when the file is
+// the touch file itself (a reader without rename). False when the file kept changing.
+bool takeReaderFile(RollgateState& state, ReaderFileService& readers, const ReaderAddress& address,
+                    const QByteArray& name, std::optional<QByteArray> firstRead, TouchLineReader& lineReader,
+                    IntakeProgress& progress, IntakeResult& result, bool& stored)
+{
+    for (int read = 1; read <= kMaxReads; ++read) {
+        const QByteArray content = firstRead ? *firstRead : readers.download(address, name);
+        firstRead.reset();
+        platform::testHook("intake-after-download");
+        if (!splitLines(content).empty()) {
+            writeBytes(programFile(kReaderFileName), content, QIODevice::Truncate);
+            addUp(result, storeContent(state.context, lineReader, ftpSource(address, name), content, workCopySource()));
+            stored = true;
+            progress.keepAlive();
+            // Deleted only while it is exactly what was stored: anything added is read on the next round.
+            if (readers.download(address, name) != content)
+                continue;
+        }
+        platform::testHook("intake-before-delete");
+        readers.remove(address, name);
+        platform::testHook("intake-after-delete");
+        ++result.files;
+        return true;
     }
-    const QString rescue = programFile(QStringLiteral("出席データ_退避_%1.txt")
-                                           .arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))));
-    try {
-        writeBytes(rescue, content, QIODevice::Truncate);
-        platform::showMessage(kRescuedMessage.arg(rescue));
-    } catch (const platform::Failure&) {
-        platform::showMessage(kRescuedMessage.arg(programFile(kReaderFileName)));
-    }
+    return false;
 }
 
 IntakeResult fetchFromReader(RollgateState& state, const QString& machineEntry, ReaderFileService& readers,
                              IntakeProgress& progress, TouchLineReader& lineReader)
 {
     IntakeResult result;
-    const QString localCopy = programFile(kReaderFileName);
-    QFile::remove(localCopy);
     const ReaderAddress address{state.readerNetworkPrefix + u'.' + machineEntry.trimmed(), state.readerLogin,
                                 state.readerFolder};
     readers.setKeepAlive([&progress] { progress.keepAlive(); });
+    bool stored = false; // some lines of this reader are stored: the list is worth refreshing
     try {
-        // Only the touch file itself: the folder also holds kamoku.txt and other files the system writes.
-        if (!readers.list(address).contains(kReaderFileName)) {
+        keepUnstoredWorkCopy(state.context);
+        const QList<QByteArray> names = readers.list(address);
+        // Only the touch file itself (the folder also holds kamoku.txt and other files the system writes),
+        // and the file an earlier intake renamed but did not finish.
+        const std::optional<QByteArray> touchFile = findEntry(names, kReaderFileName);
+        const std::optional<QByteArray> leftOver = findEntry(names, kTakenFileName);
+        if (!touchFile && !leftOver) {
             platform::showMessage(kNoReaderFileMessage);
             return result;
         }
-        for (int read = 1;; ++read) {
-            const QByteArray content = readers.download(address, kReaderFileName);
-            writeBytes(localCopy, content, QIODevice::Truncate);
-            const std::vector<RawLine> lines = splitLines(content);
-            if (lines.empty()) {
-                progress.showStatus(QString());
-                platform::showMessage(kEmptyReaderFileMessage);
-                return result;
-            }
-            platform::SqlTransaction transaction(state.context.attendance);
-            int recorded = 0;
-            const std::vector<RawLine> rejected = lineReader.recordLines(lines, recorded);
-            progress.keepAlive();
-            if (readers.download(address, kReaderFileName) != content) {
-                if (read < kMaxReads)
-                    continue; // the transaction rolls back; read the grown file again
-                throw platform::Failure(QStringLiteral("the reader's file keeps changing"));
-            }
-            keepRejectedLines(rejected);
-            readers.remove(address, kReaderFileName);
-            try {
-                transaction.commit();
-            } catch (const platform::Failure&) {
-                restoreReaderFile(readers, address, content);
-                throw;
-            }
-            result.end = IntakeEnd::Finished;
-            result.recorded = recorded;
-            result.rejected = static_cast<int>(rejected.size());
-            result.files = 1;
-            break;
+        bool settled = true;
+        if (leftOver) {
+            settled = takeReaderFile(state, readers, address, *leftOver, std::nullopt, lineReader, progress, result,
+                                     stored);
         }
-    } catch (const platform::Failure&) {
-        // The login stays out of every message: only this fixed text is shown.
-        platform::showMessage(kNetworkMessage);
-        return IntakeResult{};
+        if (touchFile && settled) {
+            const QByteArray content = readers.download(address, *touchFile);
+            if (splitLines(content).empty()) {
+                if (result.files == 0) {
+                    progress.showStatus(QString());
+                    platform::showMessage(kEmptyReaderFileMessage);
+                    return result;
+                }
+            } else {
+                const QByteArray taken = sameEncoding(*touchFile, kTakenFileName);
+                if (readers.rename(address, *touchFile, taken)) {
+                    platform::testHook("intake-after-rename");
+                    settled = takeReaderFile(state, readers, address, taken, std::nullopt, lineReader, progress,
+                                             result, stored);
+                } else {
+                    settled = takeReaderFile(state, readers, address, *touchFile, content, lineReader, progress,
+                                             result, stored);
+                }
+            }
+        }
+        if (!settled)
+            platform::showMessage(kKeepsChanging);
+    } catch (const platform::Failure& failure) {
+        if (!stored) {
+            tellNetwork(readerTrouble(failure));
+            return IntakeResult{};
+        }
+        // What was read is stored; the reader's file stays and its stored lines are passed over next time.
+        tellNetwork(readerTrouble(failure) + u'\n' + kStoredButNotDeleted);
     }
+    result.end = IntakeEnd::Finished;
     tellRejected(result);
     return result;
 }
 
-// One terminal file: recorded and emptied in one transaction, or left as it was.
+// ---- terminal folders ----
+
+QString takenPathBeside(const QString& touchFile)
+{
+    return QFileInfo(touchFile).absoluteDir().filePath(kTakenFileName);
+}
+
+// A taken file: stored, then deleted.
+void storeTakenFile(const QString& taken, common::AppContext& context, TouchLineReader& lineReader,
+                    IntakeProgress& progress, IntakeResult& result)
+{
+    const QByteArray content = platform::readFileBytes(taken);
+    if (!splitLines(content).empty()) {
+        addUp(result, storeContent(context, lineReader,
+                                   QStringLiteral("file:") + QFileInfo(taken).canonicalFilePath(), content));
+        progress.keepAlive();
+    }
+    // The terminal's touch file stays in place, empty unless the terminal has made it anew meanwhile.
+    QFile touchFile(QFileInfo(taken).absoluteDir().filePath(kReaderFileName));
+    if (!touchFile.exists())
+        touchFile.open(QIODevice::WriteOnly | QIODevice::NewOnly); // already there: a terminal made it first
+    platform::testHook("intake-before-delete");
+    if (!QFile::remove(taken) && QFileInfo::exists(taken))
+        throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(taken));
+    platform::testHook("intake-after-delete");
+    ++result.files;
+}
+
+// One terminal touch file: renamed, then stored and deleted. An empty file is left untouched.
 void takeFolderFile(const QString& path, common::AppContext& context, TouchLineReader& lineReader,
                     IntakeProgress& progress, IntakeResult& result)
 {
-    for (int read = 1;; ++read) {
-        const QByteArray content = platform::readFileBytes(path);
-        const std::vector<RawLine> lines = splitLines(content);
-        if (lines.empty())
-            return; // an empty file is left untouched
-        platform::SqlTransaction transaction(context.attendance);
-        int recorded = 0;
-        const std::vector<RawLine> rejected = lineReader.recordLines(lines, recorded);
-        progress.keepAlive();
-        if (platform::readFileBytes(path) != content) {
-            if (read < kMaxReads)
-                continue;
-            throw platform::Failure(QStringLiteral("the file keeps changing"));
-        }
-        keepRejectedLines(rejected);
-        QFile file(path);
-        if (!file.resize(0))
-            throw platform::Failure(QStringLiteral("ファイルを空にできません（%1）").arg(path));
-        try {
-            transaction.commit();
-        } catch (const platform::Failure&) {
-            writeBytes(path, content, QIODevice::Truncate);
-            throw;
-        }
-        result.recorded += recorded;
-        result.rejected += static_cast<int>(rejected.size());
-        ++result.files;
+    if (!QFileInfo::exists(path))
+        return; // taken by another intake since the search
+    if (splitLines(platform::readFileBytes(path)).empty())
         return;
+    const QString taken = takenPathBeside(path);
+    if (QFileInfo::exists(taken))
+        storeTakenFile(taken, context, lineReader, progress, result);
+    if (!QFile::rename(path, taken)) {
+        if (!QFileInfo::exists(path))
+            return;
+        throw platform::Failure(QStringLiteral("ファイルの名前を変更できません（%1）").arg(path));
     }
+    platform::testHook("intake-after-rename");
+    storeTakenFile(taken, context, lineReader, progress, result);
 }
 
 IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, TouchLineReader& lineReader)
@@ -186,8 +335,10 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
         return {};
     }
     QStringList files;
+    QStringList leftOvers; // renamed by an intake that did not finish
     try {
         files = common::GetFilesMostDeep(state.readerDataFolder, kReaderFileName);
+        leftOvers = common::GetFilesMostDeep(state.readerDataFolder, kTakenFileName);
     } catch (const platform::Failure&) {
         platform::showMessage(kCheckSettingsMessage);
         return {};
@@ -195,18 +346,25 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
     // The fetched copy of a reader file is not a terminal's file: reading it would record its touches twice.
     const QString localCanonical = QFileInfo(localCopy).canonicalFilePath();
     files.removeIf([&](const QString& path) { return QFileInfo(path).canonicalFilePath() == localCanonical; });
-    if (files.isEmpty()) {
+    if (files.isEmpty() && leftOvers.isEmpty()) {
         platform::showMessage(kCheckSettingsMessage);
         return {};
     }
     IntakeResult result;
-    for (const QString& path : files) {
-        try {
-            takeFolderFile(path, state.context, lineReader, progress, result);
-        } catch (const platform::Failure&) {
-            platform::showMessage(kFolderFileFailedMessage.arg(path));
-            return {};
+    QString current;
+    try {
+        for (const QString& path : leftOvers) {
+            current = path;
+            if (QFileInfo::exists(path))
+                storeTakenFile(path, state.context, lineReader, progress, result);
         }
+        for (const QString& path : files) {
+            current = path;
+            takeFolderFile(path, state.context, lineReader, progress, result);
+        }
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(kFolderFileFailedMessage.arg(current, failure.message()));
+        return {};
     }
     result.end = IntakeEnd::Finished;
     tellRejected(result);
@@ -214,6 +372,16 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
 }
 
 } // namespace
+
+bool isKeyField(const QString& value)
+{
+    if (value.size() > kMaxKeyFieldLength)
+        return false;
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
 
 bool loadReaderSettings(RollgateState& state)
 {
@@ -260,6 +428,7 @@ IntakeResult ImportReaderTouches(RollgateState& state, const QString& machineEnt
             return {};
         }
         lineReader.emplace(state.context, *format);
+        ensureStoredReaderFiles(state.context.attendance);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return {};
@@ -317,10 +486,14 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
             rejected.push_back(line);
             continue;
         }
+        if (line.text->isEmpty())
+            continue; // a blank line holds no touch
         const QStringList fields = line.text->split(u',');
         const std::optional<QString> card = fieldAt(fields, m_format.gno);
-        if (!card || card->isEmpty())
-            continue; // no card, no touch
+        if (!card || !isKeyField(*card) || card->isEmpty()) {
+            rejected.push_back(line);
+            continue;
+        }
         const std::optional<QString> stamp = fieldAt(fields, m_format.ymd);
         const std::optional<QString> date = stamp ? stampDate(*stamp) : std::nullopt;
         const std::optional<QString> time = stamp ? stampTime(*stamp) : std::nullopt;
@@ -332,7 +505,7 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
         QString subject;
         if (m_format.kamoku >= 2) {
             const std::optional<QString> field = fieldAt(fields, m_format.kamoku);
-            if (!field) {
+            if (!field || !isKeyField(*field)) {
                 rejected.push_back(line);
                 continue;
             }

@@ -5,13 +5,35 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <dirent.h>
 
 namespace {
 
 QString faultScript()
 {
-    // The script ships beside this file in the source tree.
+    // The script ships beside this file in the source tree (__FILE__ may be relative to a compiler cache's
+    // base folder, so the build names the folder).
     return QStringLiteral(VELMORA_TEST_SUPPORT_DIR "/ftp_fault_server.py");
+}
+
+QString scriptMode(FtpTestServer::Mode mode)
+{
+    switch (mode) {
+    case FtpTestServer::Mode::DropDuringRetr:
+        return QStringLiteral("drop");
+    case FtpTestServer::Mode::StallDuringRetr:
+        return QStringLiteral("stall");
+    case FtpTestServer::Mode::NoRename:
+        return QStringLiteral("norename");
+    case FtpTestServer::Mode::DeleteWithoutReply:
+        return QStringLiteral("dele-no-reply");
+    case FtpTestServer::Mode::GoneAfterDelete:
+        return QStringLiteral("gone-after-dele");
+    default:
+        return QStringLiteral("normal");
+    }
 }
 
 bool portAccepts(int port)
@@ -46,8 +68,7 @@ FtpTestServer::FtpTestServer(Mode mode, const QString& user, const QString& pass
                      QStringLiteral("-u"), m_user, QStringLiteral("-P"), m_password,
                      QStringLiteral("-d"), m_root.path(), QStringLiteral("-w")};
     } else {
-        arguments = {faultScript(), QString::number(m_port), m_user, m_password, m_root.path(),
-                     mode == Mode::DropDuringRetr ? QStringLiteral("drop") : QStringLiteral("stall")};
+        arguments = {faultScript(), QString::number(m_port), m_user, m_password, m_root.path(), scriptMode(mode)};
     }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
@@ -83,6 +104,31 @@ void FtpTestServer::putFile(const QString& relativePath, const QByteArray& conte
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(content);
+}
+
+void FtpTestServer::putRawNamedFile(const QByteArray& name, const QByteArray& content) const
+{
+    const QByteArray path = QFile::encodeName(m_root.path()) + '/' + name;
+    FILE* file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return;
+    std::fwrite(content.constData(), 1, static_cast<size_t>(content.size()), file);
+    std::fclose(file);
+}
+
+QList<QByteArray> FtpTestServer::rawNames() const
+{
+    QList<QByteArray> names;
+    if (DIR* dir = opendir(QFile::encodeName(m_root.path()).constData())) {
+        while (dirent* entry = readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name != "." && name != "..")
+                names << name;
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 bool FtpTestServer::hasFile(const QString& relativePath) const

@@ -9,9 +9,13 @@
 class FtpTestServer {
 public:
     enum class Mode {
-        Normal,            // a well-behaved server
-        DropDuringRetr,    // sends half the file, then closes the connection
-        StallDuringRetr,   // sends half the file, then nothing more
+        Normal,             // a well-behaved server (UTF-8 names)
+        RawNames,           // well-behaved, names on the wire are the bytes on disk (a CP932 reader's names)
+        DropDuringRetr,     // sends half the file, then closes the connection
+        StallDuringRetr,    // sends half the file, then nothing more
+        NoRename,           // refuses RNFR, as a reader without rename
+        DeleteWithoutReply, // DELE deletes the file, then the connection closes without a reply
+        GoneAfterDelete,    // DELE deletes the file and replies, then the server ends
     };
 
     explicit FtpTestServer(Mode mode = Mode::Normal, const QString& user = QStringLiteral("reader"),
@@ -32,6 +36,10 @@ public:
 
     // Helpers on the served folder (relative paths below root, "/" separated).
     void putFile(const QString& relativePath, const QByteArray& content) const;
+    // A file in the root whose name on disk is exactly these bytes.
+    void putRawNamedFile(const QByteArray& name, const QByteArray& content) const;
+    // The names in the root as bytes on disk, sorted.
+    QList<QByteArray> rawNames() const;
     bool hasFile(const QString& relativePath) const;
     QByteArray fileContent(const QString& relativePath) const;
 

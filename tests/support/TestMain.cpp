@@ -1,3 +1,4 @@
+#include "TestChild.h"
 #include "TestDatabases.h"
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (const std::optional<int> childResult = runTestChildIfAsked())
+        return *childResult;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     try {

@@ -1,9 +1,17 @@
-"""An FTP server for tests that misbehaves on purpose during RETR.
+"""An FTP server for tests that takes file names as raw bytes, and misbehaves on purpose when asked.
 
 usage: ftp_fault_server.py PORT USER PASSWORD ROOT MODE
-  drop   send the first bytes of the file, then close the control and data connections
-  stall  send the first bytes of the file, then send nothing more (for a while)
+Names on the wire are the names' bytes on disk, whatever their encoding (a Japanese reader names its files in
+CP932). MODE:
+  normal         behaves
+  drop           RETR sends the first bytes of the file, then closes the control and data connections
+  stall          RETR sends the first bytes of the file, then sends nothing more (for a while)
+  norename       refuses RNFR, as a reader without rename does
+  dele-no-reply  DELE deletes the file, then closes the connection without a reply
+  gone-after-dele DELE deletes the file and replies, then the server ends
 """
+import asynchat  # pyftpdlib 1.5 is built on it
+import os
 import sys
 import time
 
@@ -36,10 +44,17 @@ class HalfFileProducer:
 
 
 class FaultyHandler(FTPHandler):
-    fault_mode = "drop"
+    fault_mode = "normal"
     use_sendfile = False  # sendfile would send the whole file past the producer
+    # Undecodable bytes become lone surrogates and go back to the disk (and the wire) as the same bytes.
+    unicode_errors = "surrogateescape"
+
+    def push(self, s):
+        asynchat.async_chat.push(self, s.encode("utf8", "surrogateescape"))
 
     def ftp_RETR(self, file):
+        if self.fault_mode not in ("drop", "stall"):
+            return FTPHandler.ftp_RETR(self, file)
         try:
             fd = self.run_as_current_user(self.fs.open, file, "rb")
         except OSError as err:
@@ -48,6 +63,22 @@ class FaultyHandler(FTPHandler):
         producer = HalfFileProducer(self, fd, self.fault_mode)
         self.push_dtp_data(producer, isproducer=True, file=fd, cmd="RETR")
         return file
+
+    def ftp_RNFR(self, path):
+        if self.fault_mode == "norename":
+            self.respond("502 Command not implemented.")
+            return None
+        return FTPHandler.ftp_RNFR(self, path)
+
+    def ftp_DELE(self, path):
+        if self.fault_mode == "dele-no-reply":
+            self.run_as_current_user(self.fs.remove, path)
+            self.close()
+            return None
+        result = FTPHandler.ftp_DELE(self, path)
+        if self.fault_mode == "gone-after-dele":
+            self.ioloop.call_later(0, lambda: os._exit(0))
+        return result
 
 
 def main():

@@ -134,7 +134,7 @@ TEST_P(SetupInstallationTest, FillsTheDatabasesTheConnectionFilesName)
     });
     withDatabase(fresh.attendance, [&](const QSqlDatabase& db) {
         attendanceCounts = rowCounts(db, DatabaseKind::Attendance);
-        EXPECT_EQ(attendanceCounts.size(), 8u);
+        EXPECT_EQ(attendanceCounts.size(), 9u);
     });
 
     ASSERT_NO_THROW(setupInstallation(programFolder));

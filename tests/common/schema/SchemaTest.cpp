@@ -74,7 +74,7 @@ TEST_P(SchemaTest, EveryTableExistsWithExactlyItsColumns)
                                 "データフォーマット", "カレンダー", "分析質問ファイル", "外部出力パターン"};
     const QStringList attendance = {"出席データ", "出席認証データ", "出席データ手動", "履修データ",
                                     "出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ",
-                                    "分析データ_MSG"};
+                                    "分析データ_MSG", "取込済み読取ファイル"};
     ASSERT_EQ(common::schema::tables().size(), size_t(master.size() + attendance.size()));
     for (const QString& name : master) {
         ASSERT_NE(common::schema::findTable(name), nullptr) << name.toStdString();

@@ -13,16 +13,16 @@ const QString kWaiting = QStringLiteral("出席データ取込開始しました
 // Stands in for a reader and, while the intake waits on it, does what an impatient operator would.
 class ImpatientService : public rollgate::ReaderFileService {
 public:
-    QStringList list(const rollgate::ReaderAddress&) override
+    QList<QByteArray> list(const rollgate::ReaderAddress&) override
     {
         ++lists;
         if (duringWait)
             duringWait();
-        throw platform::Failure(QStringLiteral("no reader"));
+        throw platform::FtpError(platform::FtpError::Kind::Timeout, QStringLiteral("no reader"));
     }
-    QByteArray download(const rollgate::ReaderAddress&, const QString&) override { return {}; }
-    void remove(const rollgate::ReaderAddress&, const QString&) override {}
-    void append(const rollgate::ReaderAddress&, const QString&, const QByteArray&) override {}
+    QByteArray download(const rollgate::ReaderAddress&, const QByteArray&) override { return {}; }
+    void remove(const rollgate::ReaderAddress&, const QByteArray&) override {}
+    bool rename(const rollgate::ReaderAddress&, const QByteArray&, const QByteArray&) override { return false; }
     std::function<void()> duringWait;
     int lists = 0;
 };
@@ -162,7 +162,8 @@ TEST_P(IntakeScreenTest, AFailedIntakeIsToldWithoutTheLoginAndTheWindowWorksAgai
     typeEnter(window, QStringLiteral("fip"), QStringLiteral("1"));
     click(window, QStringLiteral("Command1"));
 
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("ネットワークを確認してください")});
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("ネットワークを確認してください\n読取装置がログインを受け付けませんでした"
+                                                           "（ユーザー名とパスワードを確認してください）")});
     EXPECT_EQ(status(), kWaiting);
     EXPECT_TRUE(server.hasFile(kReaderFile));
     EXPECT_EQ(rawCount(), 0);

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <algorithm>
+#include "routines/LessonAuthentication.h"
 
 using rollgate::IntakeEnd;
 using rollgate::ImportReaderTouches;
@@ -15,6 +17,9 @@ const QString kReaderFile = QStringLiteral("出席データ.txt");
 const QString kWaiting = QStringLiteral("出席データ取込開始しました。しばらくお待ちください。");
 const QString kNetwork = QStringLiteral("ネットワークを確認してください");
 const QString kCheckSettings = QStringLiteral("初期設定を確認してください");
+const QString kTaken = QStringLiteral("出席データ_取込中.txt");
+const QString kStoredNotDeleted = QStringLiteral(
+    "読取装置の出席データを削除できませんでした。読み取ったデータは保存済みで、次の取込で重ねて記録されることはありません。");
 
 // Monday 2026/06/15: one card on time for KA (subject in the line), one late without subject (the timetable
 // gives MA).
@@ -41,14 +46,8 @@ void writeFile(const QString& path, const QByteArray& content)
 class WatchedService : public rollgate::ReaderFileService {
 public:
     explicit WatchedService(int port) : m_real(testReaderService(port)) {}
-    // The names in code-unit order, which puts kamoku.txt before 出席データ.txt.
-    QStringList list(const rollgate::ReaderAddress& reader) override
-    {
-        QStringList names = m_real->list(reader);
-        names.sort();
-        return names;
-    }
-    QByteArray download(const rollgate::ReaderAddress& reader, const QString& name) override
+    QList<QByteArray> list(const rollgate::ReaderAddress& reader) override { return m_real->list(reader); }
+    QByteArray download(const rollgate::ReaderAddress& reader, const QByteArray& name) override
     {
         QByteArray content = m_real->download(reader, name);
         ++downloads;
@@ -56,25 +55,29 @@ public:
             afterDownload(downloads);
         return content;
     }
-    void remove(const rollgate::ReaderAddress& reader, const QString& name) override
+    void remove(const rollgate::ReaderAddress& reader, const QByteArray& name) override
     {
         if (failRemove)
             throw platform::FtpError(platform::FtpError::Kind::Transfer, QStringLiteral("connection lost"));
         m_real->remove(reader, name);
     }
-    void append(const rollgate::ReaderAddress& reader, const QString& name, const QByteArray& data) override
+    bool rename(const rollgate::ReaderAddress& reader, const QByteArray& from, const QByteArray& to) override
     {
-        if (failAppend)
-            throw platform::FtpError(platform::FtpError::Kind::Transfer, QStringLiteral("connection lost"));
-        m_real->append(reader, name, data);
+        return m_real->rename(reader, from, to);
     }
     std::function<void(int)> afterDownload;
     int downloads = 0;
     bool failRemove = false;
-    bool failAppend = false;
 
 private:
     std::unique_ptr<rollgate::FtpReaderFileService> m_real;
+};
+
+class SilentProgress : public rollgate::AuthenticationProgress {
+public:
+    void begin() override {}
+    void show(int) override {}
+    void reset() override {}
 };
 
 } // namespace
@@ -174,16 +177,20 @@ TEST_P(ReaderIntakeTest, AFolderWithoutTheTouchFileIsTold)
     EXPECT_TRUE(server.hasFile(QStringLiteral("kamoku.txt")));
 }
 
-TEST_P(ReaderIntakeTest, ARefusedLoginOrADroppedDownloadKeepsTheFileAndRecordsNothing)
+TEST_P(ReaderIntakeTest, AFailedExchangeKeepsTheFileRecordsNothingAndSaysWhy)
 {
     struct Case {
         const char* name;
         FtpTestServer::Mode mode;
         bool wrongPassword;
+        QString reason;
     };
-    for (const Case& c : {Case{"wrong password", FtpTestServer::Mode::Normal, true},
-                          Case{"dropped during download", FtpTestServer::Mode::DropDuringRetr, false},
-                          Case{"stalled during download", FtpTestServer::Mode::StallDuringRetr, false}}) {
+    for (const Case& c : {Case{"wrong password", FtpTestServer::Mode::Normal, true,
+                               QStringLiteral("読取装置がログインを受け付けませんでした（ユーザー名とパスワードを確認してください）")},
+                          Case{"dropped during download", FtpTestServer::Mode::DropDuringRetr, false,
+                               QStringLiteral("読取装置との通信が途中で切れました")},
+                          Case{"stalled during download", FtpTestServer::Mode::StallDuringRetr, false,
+                               QStringLiteral("読取装置が応答しません")}}) {
         SCOPED_TRACE(c.name);
         dialogs.messages.clear();
         FtpTestServer server(c.mode);
@@ -199,18 +206,18 @@ TEST_P(ReaderIntakeTest, ARefusedLoginOrADroppedDownloadKeepsTheFileAndRecordsNo
 
         EXPECT_EQ(server.fileContent(kReaderFile), content);
         EXPECT_EQ(rawCount(), 0);
-        EXPECT_EQ(dialogs.messages, QStringList{kNetwork});
+        EXPECT_EQ(dialogs.messages, QStringList{kNetwork + u'\n' + c.reason});
         EXPECT_EQ(progress.statuses.last(), kWaiting); // the waiting text stays
     }
 }
 
-TEST_P(ReaderIntakeTest, AReaderThatNeverAnswersEndsInTheNetworkMessage)
+TEST_P(ReaderIntakeTest, AReaderThatNeverAnswersIsToldApartFromARefusedLogin)
 {
     SilentServer silent;
     setReaderSettings(QStringLiteral("127.0.0"), QStringLiteral("reader:secret"), QString(), QString());
     auto service = testReaderService(silent.port());
     EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), *service, progress).end, IntakeEnd::Stopped);
-    EXPECT_EQ(dialogs.messages, QStringList{kNetwork});
+    EXPECT_EQ(dialogs.messages, QStringList{kNetwork + QStringLiteral("\n読取装置が応答しません")});
     EXPECT_GT(progress.keepAlives, 1); // the window kept repainting while it waited
 }
 
@@ -224,77 +231,165 @@ TEST_P(ReaderIntakeTest, AFailureWhileRecordingLeavesTheReaderFileAndTheTablesAs
 
     EXPECT_EQ(fetch(server).end, IntakeEnd::Stopped);
     EXPECT_EQ(rawCount(), 0); // the two lines before the failing one are not kept either
-    EXPECT_EQ(server.fileContent(kReaderFile), content);
-    EXPECT_EQ(dialogs.messages, QStringList{kNetwork});
+    EXPECT_EQ(server.fileContent(kTaken), content);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).startsWith(kNetwork + QStringLiteral("\nデータベースエラー")))
+        << dialogs.messages.at(0).toStdString();
 }
 
-TEST_P(ReaderIntakeTest, ADeletionThatFailsKeepsNothingRecorded)
+TEST_P(ReaderIntakeTest, AFileReadAgainAfterAFailedDeletionDoesNotBringBackAnAuthenticatedLesson)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    const QByteArray content = readerFile(kTwoTouches);
-    server.putFile(kReaderFile, content);
+    server.putFile(kReaderFile, readerFile(kTwoTouches));
     WatchedService service(server.port());
     service.failRemove = true;
     setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), QString());
 
-    EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Stopped);
-    EXPECT_EQ(rawCount(), 0); // the next intake reads the same lines: they must not count twice
-    EXPECT_EQ(server.fileContent(kReaderFile), content);
-    EXPECT_EQ(dialogs.messages, QStringList{kNetwork});
+    // Stored first: the failed deletion loses nothing and is told as such.
+    EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+    EXPECT_EQ(rawRows(), kTwoRows);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{kNetwork + QStringLiteral("\n読取装置との通信が途中で切れました\n") + kStoredNotDeleted});
+
+    addSubject(QStringLiteral("KA"), QStringLiteral("化学"));
+    SilentProgress quiet;
+    const rollgate::LessonKey lesson{QStringLiteral("26/06/15"), 1, QStringLiteral("KA")};
+    ASSERT_EQ(rollgate::AuthenticateLesson(ctx, lesson, lesson, quiet), rollgate::AuthenticationOutcome::Completed);
+    const int authenticated = count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ"));
+
+    // The reader appended a touch meanwhile; the file is read again and only that touch is new.
+    server.putFile(kTaken, server.fileContent(kTaken) + readerFile({QStringLiteral("20260615084700,1003,KA,U3")}));
+    service.failRemove = false;
+    dialogs.messages.clear();
+    EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+    EXPECT_EQ(rawRows(), (QStringList{QStringLiteral("1002|26/06/15|1|MA|08:55:12||2|遅刻"),
+                                      QStringLiteral("1003|26/06/15|1|KA|08:47:00||1|")}));
+    EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")), authenticated);
+    EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
 }
 
-TEST_P(ReaderIntakeTest, ACommitThatFailsAfterTheDeletionPutsTheFileBackOnTheReader)
+TEST_P(ReaderIntakeTest, AFailedCommitLeavesTheLinesOnTheReaderAndRejectedLinesAreWrittenOnceAfterTheCommit)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    const QByteArray content = readerFile(kTwoTouches);
+    const QByteArray content = readerFile(kTwoTouches + QStringList{QStringLiteral("20261315084500,1009,KA,U9")});
     server.putFile(kReaderFile, content);
     failAtCommitAfterRawInsert(QStringLiteral("1002"));
+    const QString rejected = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    QFile::remove(rejected);
 
     EXPECT_EQ(fetch(server).end, IntakeEnd::Stopped);
     EXPECT_EQ(rawCount(), 0);
-    EXPECT_EQ(server.fileContent(kReaderFile), content);
-    EXPECT_EQ(dialogs.messages, QStringList{kNetwork});
+    EXPECT_EQ(server.fileContent(kTaken), content);
+    EXPECT_FALSE(QFileInfo::exists(rejected));
+
+    sql(ctx.attendance, engine() == platform::Engine::PostgreSQL ? QStringLiteral("DROP TRIGGER fail_commit ON 出席データ")
+                                                                 : QStringLiteral("DROP TRIGGER fail_commit"));
+    dialogs.messages.clear();
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    EXPECT_EQ(rawRows(), kTwoRows);
+    EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
+    EXPECT_EQ(fileBytes(rejected), readerFile({QStringLiteral("20261315084500,1009,KA,U9")}));
 }
 
-TEST_P(ReaderIntakeTest, WhenTheFileCannotGoBackOnTheReaderItsLinesAreKeptInAFileOfTheirOwn)
-{
-    FtpTestServer server;
-    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
-    const QByteArray content = readerFile(kTwoTouches);
-    server.putFile(kReaderFile, content);
-    failAtCommitAfterRawInsert(QStringLiteral("1002"));
-    WatchedService service(server.port());
-    service.failAppend = true;
-    setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), QString());
-
-    EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Stopped);
-    const QString rescue = programFile(QStringLiteral("出席データ_退避_20260615090000.txt"));
-    EXPECT_EQ(fileBytes(rescue), content);
-    EXPECT_EQ(rawCount(), 0);
-    EXPECT_EQ(dialogs.messages,
-              (QStringList{QStringLiteral("出席データを保存できませんでした。読み取ったデータを次のファイルに保管しました。\n%1")
-                               .arg(rescue),
-                           kNetwork}));
-}
-
-TEST_P(ReaderIntakeTest, ATouchWrittenWhileTheFileIsReadIsNotDeletedUnread)
+TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
 {
     FtpTestServer server;
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     server.putFile(kReaderFile, readerFile({kTwoTouches.at(0)}));
-    WatchedService service(server.port());
-    // The reader appends the second touch right after the intake's first read.
-    service.afterDownload = [&](int downloads) {
-        if (downloads == 1)
-            server.putFile(kReaderFile, readerFile(kTwoTouches));
-    };
-    setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), QString());
+    const QByteArray unstored = readerFile({kTwoTouches.at(1)});
+    writeFile(programFile(kReaderFile), unstored);
 
-    EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
-    EXPECT_EQ(rawRows(), kTwoRows); // each touch once
-    EXPECT_FALSE(server.hasFile(kReaderFile));
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    const QString aside = programFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
+    EXPECT_EQ(fileBytes(aside), unstored);
+    EXPECT_EQ(fileBytes(programFile(kReaderFile)), readerFile({kTwoTouches.at(0)}));
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1")
+                              .arg(aside)});
+
+    // A work copy whose lines are stored is simply replaced.
+    dialogs.messages.clear();
+    server.putFile(kReaderFile, unstored);
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    EXPECT_EQ(rawRows(), kTwoRows);
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+}
+
+TEST_P(ReaderIntakeTest, ATouchTheReaderWritesDuringTheIntakeIsNeitherLostNorDoubled)
+{
+    struct Case {
+        const char* name;
+        FtpTestServer::Mode mode;
+        int appendAfterDownload; // the reader writes right after this download
+        bool leftForNextIntake;  // the touch lands in a new touch file (the old one was renamed)
+    };
+    for (const Case& c : {Case{"reader with rename", FtpTestServer::Mode::Normal, 2, true},
+                          Case{"reader without rename", FtpTestServer::Mode::NoRename, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+        FtpTestServer server(c.mode);
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        server.putFile(kReaderFile, readerFile({kTwoTouches.at(0)}));
+        WatchedService service(server.port());
+        service.afterDownload = [&](int downloads) {
+            if (downloads == c.appendAfterDownload)
+                server.putFile(kReaderFile, server.fileContent(kReaderFile) + readerFile({kTwoTouches.at(1)}));
+        };
+        setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), QString());
+
+        EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+        if (c.leftForNextIntake) {
+            EXPECT_EQ(rawRows(), QStringList{kTwoRows.at(0)});
+            EXPECT_EQ(server.fileContent(kReaderFile), readerFile({kTwoTouches.at(1)}));
+            service.afterDownload = nullptr;
+            EXPECT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+        }
+        EXPECT_EQ(rawRows(), kTwoRows); // each touch once
+        EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
+    }
+}
+
+TEST_P(ReaderIntakeTest, AReaderThatNamesItsFileInCp932IsReadAndDeletedByItsOwnName)
+{
+    FtpTestServer server(FtpTestServer::Mode::RawNames);
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    server.putRawNamedFile(*platform::encodeCp932(kReaderFile), readerFile(kTwoTouches));
+    server.putRawNamedFile("kamoku.txt", "KA-x\r\n");
+
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    EXPECT_EQ(rawRows(), kTwoRows);
+    EXPECT_EQ(server.rawNames(), QList<QByteArray>{"kamoku.txt"}); // renamed in CP932 too, then deleted
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+}
+
+TEST_P(ReaderIntakeTest, AServerThatDeletesAndThenLosesTheReplyOrGoesAwayLosesAndDoublesNothing)
+{
+    for (const auto mode : {FtpTestServer::Mode::DeleteWithoutReply, FtpTestServer::Mode::GoneAfterDelete}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        // A fresh start: the same file again would be known as stored.
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+        QFile::remove(programFile(kReaderFile));
+        dialogs.messages.clear();
+        FtpTestServer server(mode);
+        ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+        server.putFile(kReaderFile, readerFile(kTwoTouches));
+
+        EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+        EXPECT_EQ(rawRows(), kTwoRows) << dialogs.messages.join(u'\n').toStdString();
+        EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
+        if (mode == FtpTestServer::Mode::DeleteWithoutReply) {
+            ASSERT_EQ(dialogs.messages.size(), 1);
+            EXPECT_TRUE(dialogs.messages.at(0).startsWith(kNetwork + u'\n'));
+            EXPECT_TRUE(dialogs.messages.at(0).endsWith(kStoredNotDeleted));
+        } else {
+            EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        }
+    }
 }
 
 TEST_P(ReaderIntakeTest, TheMachineNumberIsCheckedBeforeAnythingElse)
@@ -360,8 +455,12 @@ TEST_P(ReaderIntakeTest, LinesThatCannotBeRecordedAreSkippedCountedAndKeptAsRead
     const QByteArray content = readerFile({QStringLiteral("20260615084500,1001,KA,U1"),
                                            QStringLiteral("20261315084500,1002,KA,U2"), // month 13
                                            QStringLiteral("2026061508,1003,KA,U3"),     // no time
-                                           QStringLiteral("20260615084500,,KA,U4"),     // no card: passed over
-                                           QStringLiteral("20260615084500,1005")})      // no subject field
+                                           QStringLiteral("20260615084500,,KA,U4"),     // empty card
+                                           QStringLiteral("20260615084500,1005"),       // no subject field
+                                           QStringLiteral("20260615084500,10\x01""6,KA,U6"), // control character
+                                           QStringLiteral("20260615084500,%1,KA,U7").arg(QString(256, u'9')), // too long
+                                           QString()})                                  // a blank line: passed over
+                               + QByteArray("20260615084500,10\x00" "8,KA,U8\r\n", 27)     // NUL
                                + undecodable;
     writeFile(terminals() + u'/' + kReaderFile, content);
     setReaderSettings(QString(), QString(), QString(), terminals());
@@ -370,16 +469,19 @@ TEST_P(ReaderIntakeTest, LinesThatCannotBeRecordedAreSkippedCountedAndKeptAsRead
 
     EXPECT_EQ(result.end, IntakeEnd::Finished);
     EXPECT_EQ(result.recorded, 1);
-    EXPECT_EQ(result.rejected, 4);
+    EXPECT_EQ(result.rejected, 8);
     EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1001|26/06/15|1|KA|08:45:00||1|")});
     EXPECT_EQ(fileBytes(terminals() + u'/' + kReaderFile), QByteArray());
     const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
     EXPECT_EQ(fileBytes(rejectedFile), readerFile({QStringLiteral("20261315084500,1002,KA,U2"),
                                                    QStringLiteral("2026061508,1003,KA,U3"),
-                                                   QStringLiteral("20260615084500,1005")})
-                                           + undecodable);
+                                                   QStringLiteral("20260615084500,,KA,U4"),
+                                                   QStringLiteral("20260615084500,1005"),
+                                                   QStringLiteral("20260615084500,10\x01""6,KA,U6"),
+                                                   QStringLiteral("20260615084500,%1,KA,U7").arg(QString(256, u'9'))})
+                                           + QByteArray("20260615084500,10\x00" "8,KA,U8\r\n", 27) + undecodable);
     EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("取り込めない行が4行ありました。\n%1 に保存しました。").arg(rejectedFile)});
+              QStringList{QStringLiteral("取り込めない行が8行ありました。\n%1 に保存しました。").arg(rejectedFile)});
 }
 
 TEST_P(ReaderIntakeTest, TheFolderIntakeReadsAndEmptiesEveryTouchFileBelowTheDataFolder)
@@ -431,10 +533,65 @@ TEST_P(ReaderIntakeTest, AFailingFolderFileIsLeftWholeWhileTheFilesBeforeItStayT
     EXPECT_EQ(fromFolders().end, IntakeEnd::Stopped);
     EXPECT_EQ(rawRows(), QStringList{kTwoRows.at(0)});
     EXPECT_EQ(fileBytes(root + QStringLiteral("/a/") + kReaderFile), QByteArray());
-    EXPECT_EQ(fileBytes(root + QStringLiteral("/a/b/") + kReaderFile), second);
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("出席データを取り込めませんでした。\n%1")
-                                                .arg(root + QStringLiteral("/a/b/") + kReaderFile)});
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).startsWith(QStringLiteral("出席データを取り込めませんでした。\n%1\nデータベースエラー")
+                                                      .arg(root + QStringLiteral("/a/b/") + kReaderFile)))
+        << dialogs.messages.at(0).toStdString();
+    // Left whole, under the taken name, for the next intake.
+    EXPECT_EQ(fileBytes(root + QStringLiteral("/a/b/") + kTaken), second);
 }
+
+TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString reason;
+    };
+    QSqlDatabase other;
+    const bool sqlite = engine() == platform::Engine::SQLite;
+    const std::vector<Case> cases = {
+        {"read-only",
+         [&] {
+             sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = ON")
+                                        : QStringLiteral("SET default_transaction_read_only = on"));
+         },
+         QStringLiteral("データベースが読み取り専用です（書き込みできません）")},
+        {"in use",
+         [&] {
+             // Another program holds the write lock, and this one does not wait for it.
+             other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other"));
+             platform::runSql(other, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+             if (!sqlite)
+                 platform::runSql(other, QStringLiteral("LOCK TABLE 出席データ IN ACCESS EXCLUSIVE MODE"));
+             sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("SET lock_timeout = 1"));
+         },
+         QStringLiteral("データベースがほかのプログラムで使用中です")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(terminals() + u'/' + kReaderFile, readerFile(kTwoTouches));
+        setReaderSettings(QString(), QString(), QString(), terminals());
+        dialogs.messages.clear();
+        c.arrange();
+
+        EXPECT_EQ(fromFolders().end, IntakeEnd::Stopped);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.at(0).endsWith(u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
+
+        sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = OFF") : QStringLiteral("RESET ALL"));
+        if (other.isOpen()) {
+            platform::runSql(other, QStringLiteral("ROLLBACK"));
+            other = QSqlDatabase();
+            platform::closeDatabase(QStringLiteral("other"));
+        }
+        EXPECT_EQ(fromFolders().end, IntakeEnd::Finished); // the file waited under its taken name
+        EXPECT_EQ(rawRows(), kTwoRows);
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+    }
+}
+
 
 TEST_P(ReaderIntakeTest, TheFetchedWorkFileInsideTheDataFolderIsNotTakenTwice)
 {

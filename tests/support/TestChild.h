@@ -1,0 +1,23 @@
+#pragma once
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A test can run part of itself as a child process (this same test executable), to kill it at a chosen
+// point or to run two programs at once. The child's work is a function registered under a name; the
+// test starts it with startTestChild, and the child's main() runs that function instead of the tests.
+using TestChildWork = std::function<int()>;
+
+struct TestChildRegistration {
+    TestChildRegistration(const char* name, TestChildWork work);
+};
+
+// main() of the test executable: the exit code of the child's work when this process is a child.
+std::optional<int> runTestChildIfAsked();
+
+// Starts the child named name with the extra environment; its stdout is readable from the process.
+void startTestChild(QProcess& process, const char* name, const QProcessEnvironment& extra);
+// Reads the child's stdout until a line equal to the one given (true), or the child ends (false).
+bool waitForChildLine(QProcess& process, const QByteArray& line);
