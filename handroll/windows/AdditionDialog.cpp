@@ -68,7 +68,7 @@ bool AdditionDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (key == Qt::Key_Tab)
-            return !numberEntered(); // an unknown number keeps the focus
+            return !numberEntered(); // a number that is refused keeps the focus
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -86,7 +86,7 @@ bool AdditionDialog::numberEntered()
         case StudentCheck::Teacher:
             platform::showMessage(kTeacherRefusedMessage, kCaption);
             m_name->clear();
-            return true;
+            return false;
         case StudentCheck::Student:
             m_name->setText(found.name);
             return true;

@@ -18,7 +18,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Enter or Tab in the number field; false when the focus must stay on the field.
+    // Enter or Tab in the number field; true when a student was found and the focus may move on.
     bool numberEntered();
     void ok();
 

@@ -394,7 +394,8 @@ void ManualEntryWindow::addStudent()
     m_state.manualLessonDate = m_date->text();
     m_state.manualLessonSubject = code;
     m_state.manualLessonPeriod = periodNumber(m_period->text()).value_or(0);
-    if (!m_addition)
+    // A dialog closed a moment ago may still wait for its deletion: the next opening starts afresh.
+    if (!m_addition || !m_addition->isVisible())
         m_addition = new AdditionDialog(m_state);
     m_addition->show();
     m_addition->raise();
