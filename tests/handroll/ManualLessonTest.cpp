@@ -2,6 +2,7 @@
 #include "routines/ManualJudgement.h"
 #include "routines/StudentPhoto.h"
 #include "routines/SubjectPicker.h"
+#include "platform/Failure.h"
 
 using namespace handroll;
 
@@ -168,3 +169,25 @@ TEST_P(ManualLessonTest, TheGridListsEveryWorkRowWithNamesOrStars)
 }
 
 VELMORA_ON_BOTH_ENGINES(ManualLessonTest);
+
+// Two staff PCs on one database: a PC's seeding waits for another PC's unit of work on the work table
+// (here it gives up after a short wait) and then finds that lesson's rows instead of mixing its own in.
+TEST_P(ManualLessonTest, SeedingWaitsForAnotherPcsWorkAndThenDoesNotMixIn)
+{
+    QSqlDatabase other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other_pc"));
+    sql(ctx.attendance, engine() == platform::Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 200")
+                                                             : QStringLiteral("SET lock_timeout = '200ms'"));
+    {
+        platform::SqlTransaction otherWork(other);
+        platform::lockTableForWriting(other, kWorkTable);
+        sql(other, QStringLiteral("INSERT INTO 出席データ手動 (SGno, Sdate, Sjigen, Skamoku, Shantei) VALUES (?, ?, ?, ?, ?)"),
+            {QStringLiteral("2001"), kDate, 3, QStringLiteral("MA"), 0});
+
+        EXPECT_THROW(seedManualLesson(ctx.attendance, lesson()), platform::Failure);
+        otherWork.commit();
+    }
+    EXPECT_EQ(seedManualLesson(ctx.attendance, lesson()), SeedOutcome::KeptExisting);
+    EXPECT_EQ(rows(ctx.attendance, kSeedRows), QStringList{"2001|26/06/15|3|MA|0|<null>"});
+    other = QSqlDatabase();
+    platform::closeDatabase(QStringLiteral("other_pc"));
+}
