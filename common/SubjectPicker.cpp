@@ -17,4 +17,12 @@ QString subjectCodeOf(const QString& pickerText)
     return pickerText.section(u'-', 0, 0);
 }
 
+QString subjectPickerText(const QSqlDatabase& master, const QString& code)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
+    if (!query.next())
+        return code;
+    return platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
+}
+
 } // namespace common

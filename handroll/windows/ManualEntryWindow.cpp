@@ -3,7 +3,7 @@
 #include "PhotoWindow.h"
 #include "routines/ManualAuthentication.h"
 #include "routines/ManualJudgement.h"
-#include "routines/SubjectPicker.h"
+#include "common/SubjectPicker.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -149,7 +149,7 @@ void ManualEntryWindow::start()
     common::LoadPeriodTimes(m_state.context);
     guarded([this] {
         m_subject->clear();
-        m_subject->addItems(LoadSubjectMasterList(m_state.context.master));
+        m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
         m_subject->setEditText(QString());
     });
     m_date->setText(platform::Clock::today().toString(QStringLiteral("yyyy/MM/dd")));
@@ -161,7 +161,7 @@ void ManualEntryWindow::start()
         if (rows.empty())
             return;
         const LessonKey& lesson = rows.front().lesson;
-        m_subject->setEditText(subjectPickerText(m_state.context.master, lesson.subject));
+        m_subject->setEditText(common::subjectPickerText(m_state.context.master, lesson.subject));
         m_date->setText(lesson.date);
         m_period->setText(QString::number(lesson.period));
     });
@@ -220,7 +220,7 @@ void ManualEntryWindow::FillManualGrid()
         m_grid->setVisible(true);
         return;
     }
-    if (subjectCodeOf(m_subject->currentText()).isEmpty()) {
+    if (common::subjectCodeOf(m_subject->currentText()).isEmpty()) {
         m_subject->setFocus();
         return;
     }
@@ -269,7 +269,7 @@ void ManualEntryWindow::paintRow(int gridRow, const QColor& colour)
 
 int ManualEntryWindow::dataset()
 {
-    const QString code = subjectCodeOf(m_subject->currentText());
+    const QString code = common::subjectCodeOf(m_subject->currentText());
     if (code.isEmpty()) {
         m_subject->setFocus();
         return 1;
@@ -299,7 +299,7 @@ int ManualEntryWindow::dataset()
 
 void ManualEntryWindow::subjectPicked()
 {
-    const QString code = subjectCodeOf(m_subject->currentText());
+    const QString code = common::subjectCodeOf(m_subject->currentText());
     guarded([&] {
         if (registrationCount(m_state.context.attendance, code) == 0)
             m_count->setText(QStringLiteral("0"));
@@ -380,7 +380,7 @@ void ManualEntryWindow::clearLesson()
 
 void ManualEntryWindow::addStudent()
 {
-    const QString code = subjectCodeOf(m_subject->currentText());
+    const QString code = common::subjectCodeOf(m_subject->currentText());
     if (!platform::values::parseDate(m_date->text())) {
         platform::showMessage(QStringLiteral("日付を入力してください"), kTitle);
         m_date->setFocus();
@@ -428,7 +428,7 @@ void ManualEntryWindow::authenticate()
         m_period->setFocus();
         return;
     }
-    const LessonKey lesson{*date, *period, subjectCodeOf(m_subject->currentText())};
+    const LessonKey lesson{*date, *period, common::subjectCodeOf(m_subject->currentText())};
     if (authenticateManualLesson(m_state.context.attendance, lesson) != ManualAuthenticationOutcome::Completed)
         return;
     InitManualGrid();

@@ -1,5 +1,5 @@
 #include "PhotoWindow.h"
-#include "routines/StudentPhoto.h"
+#include "common/StudentPhoto.h"
 #include "platform/ProgramStarter.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +36,7 @@ PhotoWindow::PhotoWindow(HandrollState& state, QWidget* parent) : QWidget(parent
     layout->addLayout(labels);
     layout->addWidget(picture);
 
-    for (const QString& path : photoCandidates(platform::programFolder(), state.photoStudentNo)) {
+    for (const QString& path : common::photoCandidates(platform::programFolder(), state.photoStudentNo)) {
         QPixmap pixmap;
         if (pixmap.load(path)) {
             picture->setPixmap(pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

@@ -5,7 +5,7 @@
 #include "platform/Values.h"
 #include "platform/WindowPlacement.h"
 #include "routines/CardSelection.h"
-#include "routines/StudentPhoto.h"
+#include "common/StudentPhoto.h"
 #include "routines/SubjectSummary.h"
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -239,7 +239,7 @@ void RecordCardWindow::loadEntryHistory()
 
 void RecordCardWindow::loadPhoto()
 {
-    for (const QString& path : photoCandidates(platform::programFolder(), cardSelection().studentNo)) {
+    for (const QString& path : common::photoCandidates(platform::programFolder(), cardSelection().studentNo)) {
         QPixmap picture;
         if (picture.load(path)) {
             m_photo->setPixmap(picture);

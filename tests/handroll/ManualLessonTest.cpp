@@ -1,7 +1,7 @@
 #include "HandrollFixture.h"
 #include "routines/ManualJudgement.h"
-#include "routines/StudentPhoto.h"
-#include "routines/SubjectPicker.h"
+#include "common/StudentPhoto.h"
+#include "common/SubjectPicker.h"
 #include "platform/Failure.h"
 
 using namespace handroll;
@@ -73,21 +73,21 @@ TEST(StudentPhoto, OnlyAPlainNumberBecomesPartOfThePath)
 {
     const QString folder = QStringLiteral("/prg/exe");
     const QString noImage = QStringLiteral("/prg/exe/写真/NOIMG.jpg");
-    EXPECT_EQ(photoCandidates(folder, QStringLiteral("1001")),
+    EXPECT_EQ(common::photoCandidates(folder, QStringLiteral("1001")),
               (QStringList{QStringLiteral("/prg/exe/写真/1001.jpg"), noImage}));
     for (const QString& number : {QString(), QStringLiteral(".."), QStringLiteral("../../etc/passwd"),
                                   QStringLiteral("a/b"), QStringLiteral("..\\x"), QStringLiteral("/etc/x")}) {
         SCOPED_TRACE(number.toStdString());
-        EXPECT_EQ(photoCandidates(folder, number), QStringList{noImage});
+        EXPECT_EQ(common::photoCandidates(folder, number), QStringList{noImage});
     }
 }
 
 TEST(SubjectPicker, TheCodeIsTheTextBeforeTheFirstDash)
 {
-    EXPECT_EQ(subjectCodeOf(QStringLiteral("KA-国語")), QStringLiteral("KA"));
-    EXPECT_EQ(subjectCodeOf(QStringLiteral("KA-国語-2")), QStringLiteral("KA"));
-    EXPECT_EQ(subjectCodeOf(QStringLiteral("KA")), QStringLiteral("KA"));
-    EXPECT_EQ(subjectCodeOf(QStringLiteral("-国語")), QString());
+    EXPECT_EQ(common::subjectCodeOf(QStringLiteral("KA-国語")), QStringLiteral("KA"));
+    EXPECT_EQ(common::subjectCodeOf(QStringLiteral("KA-国語-2")), QStringLiteral("KA"));
+    EXPECT_EQ(common::subjectCodeOf(QStringLiteral("KA")), QStringLiteral("KA"));
+    EXPECT_EQ(common::subjectCodeOf(QStringLiteral("-国語")), QString());
 }
 
 class ManualLessonTest : public HandrollTest {};
@@ -163,9 +163,9 @@ TEST_P(ManualLessonTest, TheGridListsEveryWorkRowWithNamesOrStars)
         out << QStringList{row.studentNo, row.name, row.kana, row.entry, row.exit, row.code, row.text}.join('|');
     EXPECT_EQ(out, (QStringList{"1001|青木 一郎|ｶﾅ1001|||0|", "1002|井上 花子|ｶﾅ1002|||2|遅刻",
                                 "5555|＊＊　＊＊|**********|||0|"}));
-    EXPECT_EQ(LoadSubjectMasterList(ctx.master), (QStringList{"KA-国語", "MA-数学"}));
-    EXPECT_EQ(subjectPickerText(ctx.master, QStringLiteral("MA")), QStringLiteral("MA-数学"));
-    EXPECT_EQ(subjectPickerText(ctx.master, QStringLiteral("ZZ")), QStringLiteral("ZZ"));
+    EXPECT_EQ(common::LoadSubjectMasterList(ctx.master), (QStringList{"KA-国語", "MA-数学"}));
+    EXPECT_EQ(common::subjectPickerText(ctx.master, QStringLiteral("MA")), QStringLiteral("MA-数学"));
+    EXPECT_EQ(common::subjectPickerText(ctx.master, QStringLiteral("ZZ")), QStringLiteral("ZZ"));
 }
 
 VELMORA_ON_BOTH_ENGINES(ManualLessonTest);

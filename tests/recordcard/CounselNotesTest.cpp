@@ -1,6 +1,6 @@
 #include "CardFixture.h"
 #include "recordcard/routines/CounselNotes.h"
-#include "recordcard/routines/StudentPhoto.h"
+#include "common/StudentPhoto.h"
 #include "recordcard/routines/SubjectSummary.h"
 
 using namespace recordcard;
@@ -116,10 +116,10 @@ TEST(StudentPhoto, OnlyAPlainNumberBecomesAPath)
                  {"a/b", false},   {"/etc/x", false}, {"a\\b", false}, {"x..y", false}};
     for (const auto& c : cases) {
         const QString number = QString::fromUtf8(c.number);
-        EXPECT_EQ(isPlainFileName(number), c.plain) << c.number;
-        const QStringList candidates = photoCandidates("/prg", number);
+        EXPECT_EQ(common::isPlainFileName(number), c.plain) << c.number;
+        const QStringList candidates = common::photoCandidates("/prg", number);
         EXPECT_EQ(candidates.last(), QStringLiteral("/prg/写真/NOIMG.jpg"));
         EXPECT_EQ(candidates.size(), c.plain ? 2 : 1) << c.number;
     }
-    EXPECT_EQ(photoCandidates("/prg", "2024001").first(), QStringLiteral("/prg/写真/2024001.jpg"));
+    EXPECT_EQ(common::photoCandidates("/prg", "2024001").first(), QStringLiteral("/prg/写真/2024001.jpg"));
 }

@@ -2,17 +2,19 @@
 #include <QString>
 #include <QStringList>
 
-namespace recordcard {
+// Student photos: 写真/<number>.jpg of the program folder, NOIMG.jpg when there is none.
+namespace common {
 
 inline const QString kPhotoFolder = QStringLiteral("写真");
 inline const QString kMissingPhoto = QStringLiteral("NOIMG.jpg");
 
-// True when the text can stand as a file name inside one folder: not empty, no folder separator, no "..".
-// A student number can come from a reader file, so it is checked before it becomes part of a path.
+// True when the text can stand as a file name inside one folder: not empty, not ".", no "..", no folder
+// separator, drive colon or NUL. A student number can come from a reader file or a work table another
+// program filled, so it is checked before it becomes part of a path.
 bool isPlainFileName(const QString& name);
 
 // The pictures to try, in order: the student's own "<number>.jpg" (only when the number is a plain file
 // name), then NOIMG.jpg, both in 写真 of the program folder.
 QStringList photoCandidates(const QString& programFolder, const QString& studentNo);
 
-} // namespace recordcard
+} // namespace common

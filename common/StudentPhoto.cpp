@@ -1,13 +1,13 @@
 #include "StudentPhoto.h"
 
-namespace handroll {
+namespace common {
 
 bool isPlainFileName(const QString& name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1String("..")))
         return false;
     for (const QChar c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0))
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c == QChar(0))
             return false;
     return true;
 }
@@ -22,4 +22,4 @@ QStringList photoCandidates(const QString& programFolder, const QString& student
     return candidates;
 }
 
-} // namespace handroll
+} // namespace common
