@@ -34,6 +34,7 @@ RfidReaderWriter::~RfidReaderWriter() { CloseLink(); }
 bool RfidReaderWriter::OpenLink(const QString& address, quint16 port)
 {
     CloseLink();
+    m_sequence = 0; // each link numbers its requests from 1
     m_socket = std::make_unique<QTcpSocket>();
     m_socket->connectToHost(QHostAddress(address), port);
     if (!m_socket->waitForConnected(m_timeoutMs)) {
