@@ -18,6 +18,10 @@ public:
     {
         QMessageBox::information(activeParent(), title, text);
     }
+    void errorMessage(const QString& text, const QString& title) override
+    {
+        QMessageBox::critical(activeParent(), title, text);
+    }
     Answer askYesNo(const QString& text, const QString& title) override
     {
         return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No)

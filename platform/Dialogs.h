@@ -13,6 +13,8 @@ class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
     virtual void message(const QString& text, const QString& title) = 0;
+    // A message with the critical icon; a seam that does not tell icons apart shows it as a plain message.
+    virtual void errorMessage(const QString& text, const QString& title) { message(text, title); }
     virtual Answer askYesNo(const QString& text, const QString& title) = 0;
     virtual Answer askYesNoCancel(const QString& text, const QString& title) = 0;
     // nullopt when cancelled.
@@ -31,6 +33,7 @@ void installDialogs(DialogSeam* seam);
 
 // Short forms.
 inline void showMessage(const QString& text, const QString& title = {}) { dialogs().message(text, title); }
+inline void showError(const QString& text, const QString& title = {}) { dialogs().errorMessage(text, title); }
 inline bool askYes(const QString& text, const QString& title = {})
 {
     return dialogs().askYesNo(text, title) == Answer::Yes;

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libcurl4-openssl-dev
           fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake g++ make libgtest-dev libgmock-dev
-          libbenchmark-dev)
+          libbenchmark-dev poppler-utils)
 [ -d /usr/lib/postgresql ] || packages+=(postgresql)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,11 @@
+#include "windows/CardprintWindow.h"
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    common::AppContext context;
+    if (!cardprint::startCardprint(context))
+        return 1;
+    return app.exec();
+}

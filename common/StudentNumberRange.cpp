@@ -1,0 +1,61 @@
+#include "StudentNumberRange.h"
+#include "platform/Database.h"
+#include "platform/Values.h"
+
+namespace common {
+
+std::optional<StudentEntry> FindStudent(const QSqlDatabase& master, const QString& gno)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno, gname FROM 学生マスター WHERE Gno = ?"),
+                                       {gno});
+    if (!query.next())
+        return std::nullopt;
+    return StudentEntry{platform::fieldText(query, QStringLiteral("Gno")),
+                        platform::fieldText(query, QStringLiteral("gname"))};
+}
+
+RangeBoxOutcome LookUpFirstBox(const QSqlDatabase& master, const QString& text)
+{
+    if (text.isEmpty())
+        return {kFirstStudentNo, kFirstStudentLabel, RangeBox::Last, {}};
+    std::optional<StudentEntry> student;
+    try {
+        student = FindStudent(master, text);
+    } catch (const platform::Failure&) {
+        // Read like a number that is not there: the box is emptied for another try.
+    }
+    if (!student)
+        return {{}, {}, RangeBox::First, {}};
+    return {text, student->name, RangeBox::Last, {}};
+}
+
+RangeBoxOutcome LookUpLastBox(const QSqlDatabase& master, const QString& firstText, const QString& text)
+{
+    if (text.isEmpty())
+        return {kLastStudentNo, kLastStudentLabel, RangeBox::Last, {}};
+    std::optional<StudentEntry> student;
+    try {
+        student = FindStudent(master, text);
+    } catch (const platform::Failure&) {
+        return {{}, {}, RangeBox::Last, {}};
+    }
+    if (!student)
+        return {{}, {}, RangeBox::Last, {}};
+    if (platform::values::compareText(firstText, text) > 0)
+        return {{}, {}, RangeBox::Last, kRangeOrderMessage};
+    return {text, student->name, RangeBox::First, {}};
+}
+
+std::vector<StudentEntry> StudentsInRange(const QSqlDatabase& master, const QString& first, const QString& last)
+{
+    QSqlQuery query = platform::runSql(
+        master, QStringLiteral("SELECT Gno, gname FROM 学生マスター WHERE Gno >= ? AND Gno <= ? ORDER BY Gno"),
+        {QVariant(first.isNull() ? QStringLiteral("") : first), QVariant(last.isNull() ? QStringLiteral("") : last)});
+    std::vector<StudentEntry> students;
+    while (query.next())
+        students.push_back({platform::fieldText(query, QStringLiteral("Gno")),
+                            platform::fieldText(query, QStringLiteral("gname"))});
+    return students;
+}
+
+} // namespace common

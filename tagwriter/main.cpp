@@ -1,0 +1,11 @@
+#include "windows/CardWindow.h"
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    common::AppContext context;
+    if (!tagwriter::startTagwriter(context))
+        return 1;
+    return app.exec();
+}
