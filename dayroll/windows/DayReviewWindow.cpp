@@ -5,6 +5,7 @@
 #include "routines/LessonRevert.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -23,6 +24,9 @@
 #include <functional>
 
 namespace dayroll {
+
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
 
 namespace {
 
@@ -97,8 +101,7 @@ bool DayReviewWindow::start()
 void DayReviewWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("dayroll"), this);
-    title->setObjectName(QStringLiteral("Label1"));
+    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("dayroll"), this);
     layout->addWidget(title);
 
     auto makePicker = [this](const QString& name) {
@@ -113,8 +116,7 @@ void DayReviewWindow::buildControls()
     };
     m_subject = makePicker(QStringLiteral("fkamoku"));
     m_lesson = makePicker(QStringLiteral("fymd"));
-    m_count = new QLineEdit(this);
-    m_count->setObjectName(QStringLiteral("fninsu"));
+    m_count = makeLineEdit(QStringLiteral("fninsu"), this);
     m_count->setReadOnly(true);
 
     auto* pickers = new QGridLayout;
@@ -127,8 +129,7 @@ void DayReviewWindow::buildControls()
     layout->addLayout(pickers);
 
     auto makeButton = [this](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
+        auto* button = common::ui::makeButton(name, caption, this);
         button->setAutoDefault(false);
         return button;
     };
