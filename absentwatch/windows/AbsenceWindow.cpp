@@ -1,4 +1,5 @@
 #include "AbsenceWindow.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
@@ -29,7 +30,6 @@ const QString kNoSettings = QStringLiteral("初期設定ファイルがありま
 const QString kTypeDays = QStringLiteral("変更する日数を入力してください");
 const QString kDaysRange = QStringLiteral("日数の範囲は7～31を入力してください");
 const QString kThresholdSuffix = QStringLiteral("日以上の欠席者を抽出しています");
-const QString kCsvFilter = QStringLiteral("ＣＳＶファイル(*.csv)");
 const QString kCsvDone = QStringLiteral("ＣＳＶ出力しました");
 const QString kCsvFailed = QStringLiteral("ＣＳＶ出力できません ");
 
@@ -172,14 +172,13 @@ void AbsenceWindow::changeAbsenceThreshold()
 
 void AbsenceWindow::exportAbsenceCsv()
 {
-    QString initialFolder;
+    QString path;
     try {
-        initialFolder = common::GetSavedFolder(m_context.master, common::AbsenceListCsv);
+        path = common::askCsvSavePath(m_context.master, common::AbsenceListCsv);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return;
     }
-    const QString path = platform::dialogs().saveFileName(QStringLiteral("CSV出力"), initialFolder, kCsvFilter);
     if (path.isEmpty())
         return;
     try {

@@ -3,6 +3,7 @@
 #include "routines/AttendanceCorrection.h"
 #include "routines/DayCsv.h"
 #include "routines/LessonRevert.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/ui/Controls.h"
@@ -438,9 +439,7 @@ void DayReviewWindow::exportCsv()
         return;
     }
     try {
-        const QString path = platform::dialogs().saveFileName(
-            QStringLiteral("CSV出力"), common::GetSavedFolder(m_state.context.master, common::DayCsv),
-            QStringLiteral("ＣＳＶファイル(*.csv)"));
+        const QString path = common::askCsvSavePath(m_state.context.master, common::DayCsv);
         if (path.isEmpty())
             return;
         common::SaveFolder(m_state.context.master, common::DayCsv, path);

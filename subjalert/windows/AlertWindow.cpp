@@ -1,4 +1,5 @@
 #include "AlertWindow.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
@@ -22,7 +23,6 @@ using common::ui::makeTitle;
 
 namespace {
 
-const QString kCsvFilter = QStringLiteral("ＣＳＶファイル(*.csv)");
 const QString kNoData = QStringLiteral("データがありません");
 const QString kCsvDone = QStringLiteral("ＣＳＶ出力しました");
 const QString kCsvFailed = QStringLiteral("ＣＳＶ出力できません ");
@@ -121,14 +121,13 @@ void AlertWindow::onRowClicked(int row)
 
 void AlertWindow::exportAlertCsv()
 {
-    QString initialFolder;
+    QString path;
     try {
-        initialFolder = common::GetSavedFolder(m_context.master, common::AlertCsv);
+        path = common::askCsvSavePath(m_context.master, common::AlertCsv);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return;
     }
-    const QString path = platform::dialogs().saveFileName(QStringLiteral("CSV出力"), initialFolder, kCsvFilter);
     if (path.isEmpty())
         return;
     try {
