@@ -2,6 +2,7 @@
 #include "RegistrationEditorWindow.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -74,16 +75,7 @@ void StartWindow::load()
 
 void StartWindow::onBrowse()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QString(), common::GetSavedFolder(m_context.master, common::RegistrationImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_file->setText(chosen);
-        common::SaveFolder(m_context.master, common::RegistrationImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // A failing dialog ends the click without a word.
-    }
+    common::ui::chooseImportFile(m_file, m_context.master, common::RegistrationImportFile);
 }
 
 void StartWindow::onImport()

@@ -4,6 +4,7 @@
 #include "common/FolderMemory.h"
 #include "common/SubjectPicker.h"
 #include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -133,16 +134,7 @@ platform::TextEncoding ImportWindow::chosenEncoding() const
 
 void ImportWindow::onBrowse()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QString(), common::GetSavedFolder(m_context.master, common::StudentImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_file->setText(chosen);
-        common::SaveFolder(m_context.master, common::StudentImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // A failing dialog ends the click without a word.
-    }
+    common::ui::chooseImportFile(m_file, m_context.master, common::StudentImportFile);
 }
 
 void ImportWindow::onFullImport()

@@ -1,6 +1,7 @@
 #include "SubjectMasterWindow.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -234,16 +235,7 @@ void SubjectMasterWindow::onDelete()
 
 void SubjectMasterWindow::onChooseFile()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QStringLiteral("ファイル検索"), common::GetSavedFolder(m_context.master, common::SubjectImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_path->setText(chosen);
-        common::SaveFolder(m_context.master, common::SubjectImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // Choosing the file ends quietly when it fails; the import itself reports what is wrong.
-    }
+    common::ui::chooseImportFile(m_path, m_context.master, common::SubjectImportFile, QStringLiteral("ファイル検索"));
 }
 
 void SubjectMasterWindow::onImport()
