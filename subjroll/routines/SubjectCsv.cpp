@@ -3,6 +3,7 @@
 #include "common/CsvFields.h"
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
+#include "common/SubjectPicker.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 
@@ -40,7 +41,7 @@ QStringList subjectCsvLines(SubjrollState& state, const QString& subject, const 
 
 CsvExportEnd ExportSubjectCsv(SubjrollState& state, const QString& pickerText)
 {
-    const QString subject = subjectCodeOf(pickerText);
+    const QString subject = common::subjectCodeOf(pickerText);
     const QString path = common::askCsvSavePath(state.context.master, common::SubjectCsv);
     if (path.isEmpty())
         return CsvExportEnd::Cancelled;

@@ -1,5 +1,6 @@
 #include "ReviewWindow.h"
 #include "Navigation.h"
+#include "common/SubjectPicker.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -142,7 +143,7 @@ void ReviewWindow::load()
 {
     try {
         m_subject->clear();
-        m_subject->addItems(LoadSubjectMasterList(m_state.context.master));
+        m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
         m_subject->setCurrentIndex(-1);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
@@ -158,7 +159,7 @@ void ReviewWindow::onSubjectChosen()
 
 void ReviewWindow::InitSubjectGrid()
 {
-    const QString subject = subjectCodeOf(m_subject->currentText());
+    const QString subject = common::subjectCodeOf(m_subject->currentText());
     m_grid->clearContents();
     if (!subject.isEmpty()) {
         std::optional<LessonHeadings> headings;
@@ -193,7 +194,7 @@ void ReviewWindow::InitSubjectGrid()
 
 void ReviewWindow::BuildSubjectGrid()
 {
-    const QString subject = subjectCodeOf(m_subject->currentText());
+    const QString subject = common::subjectCodeOf(m_subject->currentText());
     if (subject.isEmpty())
         return;
     std::vector<ReviewRow> rows;
@@ -259,7 +260,7 @@ void ReviewWindow::onPatternExport()
 {
     if (!subjectChosen())
         return;
-    m_state.selectedSubjectCode = subjectCodeOf(m_subject->currentText());
+    m_state.selectedSubjectCode = common::subjectCodeOf(m_subject->currentText());
     showPatternExport(m_state);
 }
 
