@@ -64,7 +64,8 @@ RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, 
     top->addWidget(end);
     layout->addLayout(top);
     layout->addLayout(fields);
-    layout->addWidget(makeLabel(QStringLiteral("Label5"), QStringLiteral("履修をはずすには、一覧の履修項目をクリックしてください。"), this));
+    layout->addWidget(
+        makeLabel(QStringLiteral("Label5"), QStringLiteral("履修をはずすには、一覧の履修項目をクリックしてください。"), this));
     layout->addWidget(m_grid, 1);
     resize(platform::twipsToPixels(6500, this), platform::twipsToPixels(8000, this));
 

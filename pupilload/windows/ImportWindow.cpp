@@ -71,7 +71,8 @@ ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidg
     layout->addWidget(line);
     auto* heading = new QHBoxLayout;
     heading->addWidget(makeLabel(QStringLiteral("Label7"), QStringLiteral("簡易登録"), this));
-    heading->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("（学生マスターと履修データー同時登録をする場合）"), this));
+    heading->addWidget(
+        makeLabel(QStringLiteral("Label2"), QStringLiteral("（学生マスターと履修データー同時登録をする場合）"), this));
     heading->addStretch();
     layout->addLayout(heading);
     auto* options = new QGridLayout;

@@ -29,7 +29,8 @@ StudentTableWindow::StudentTableWindow(PupilrollState& state, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("pupilroll"), this, 3, 2);
-    auto* hint = makeLabel(QStringLiteral("Label2"), QStringLiteral("明細をクリックすれば、学生の科目別状況が確認できます "), this);
+    auto* hint =
+        makeLabel(QStringLiteral("Label2"), QStringLiteral("明細をクリックすれば、学生の科目別状況が確認できます "), this);
     QPushButton* csv = makeButton(QStringLiteral("Command3"), QStringLiteral("CSV出力"), this);
     QPushButton* end = makeButton(QStringLiteral("Command2"), QStringLiteral("終了"), this);
 
