@@ -1,10 +1,11 @@
 #include "AbsenceList.h"
 #include "common/CsvFields.h"
+#include "common/Judgement.h"
+#include "common/StudentNames.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
-#include "recordcard/routines/StudentNames.h"
 #include <cmath>
 
 namespace absentwatch {
@@ -63,7 +64,7 @@ std::vector<AbsenceRow> LoadAbsenceList(const common::AppContext& context, doubl
         row.lastAttendance = lastAttendanceDay(platform::field(query, QStringLiteral("Symd")), row.run);
         rows.push_back(std::move(row));
     }
-    recordcard::StudentNames names(context.master);
+    common::StudentNames names(context.master);
     for (AbsenceRow& row : rows)
         row.studentName = names.nameOf(row.studentNo);
     return rows;
@@ -73,7 +74,7 @@ int WriteAbsenceCsv(const QString& path, const std::vector<AbsenceRow>& rows)
 {
     QStringList lines{common::csvLine(kAbsenceCsvHeadings, true)};
     for (const AbsenceRow& row : rows)
-        if (!recordcard::isTeacherCard(row.studentNo))
+        if (!common::isTeacherCard(row.studentNo))
             lines << common::csvLine(row.values(), true);
     platform::writeTextFile(path, lines, platform::TextEncoding::Cp932);
     return static_cast<int>(lines.size()) - 1;

@@ -1,5 +1,7 @@
 #include "AbsenceWindow.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -17,29 +19,19 @@
 
 namespace absentwatch {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+
 namespace {
 
 const QString kNoSettings = QStringLiteral("初期設定ファイルがありません");
 const QString kTypeDays = QStringLiteral("変更する日数を入力してください");
 const QString kDaysRange = QStringLiteral("日数の範囲は7～31を入力してください");
 const QString kThresholdSuffix = QStringLiteral("日以上の欠席者を抽出しています");
-const QString kCsvFilter = QStringLiteral("ＣＳＶファイル(*.csv)");
 const QString kCsvDone = QStringLiteral("ＣＳＶ出力しました");
 const QString kCsvFailed = QStringLiteral("ＣＳＶ出力できません ");
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -50,16 +42,11 @@ AbsenceWindow::AbsenceWindow(common::AppContext& context, QWidget* parent) : QWi
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("absentwatch List"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("absentwatch List"), this);
     layout->addWidget(title);
 
     auto* thresholdRow = new QHBoxLayout;
-    m_threshold = new QLineEdit(this);
-    m_threshold->setObjectName(QStringLiteral("fhi"));
+    m_threshold = makeLineEdit(QStringLiteral("fhi"), this);
     m_threshold->setMaximumWidth(platform::twipsToPixels(700, this));
     thresholdRow->addWidget(m_threshold);
     auto* change = makeButton(QStringLiteral("Command4"), QStringLiteral("日に変更"), this);
@@ -185,14 +172,13 @@ void AbsenceWindow::changeAbsenceThreshold()
 
 void AbsenceWindow::exportAbsenceCsv()
 {
-    QString initialFolder;
+    QString path;
     try {
-        initialFolder = common::GetSavedFolder(m_context.master, common::AbsenceListCsv);
+        path = common::askCsvSavePath(m_context.master, common::AbsenceListCsv);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return;
     }
-    const QString path = platform::dialogs().saveFileName(QStringLiteral("CSV出力"), initialFolder, kCsvFilter);
     if (path.isEmpty())
         return;
     try {

@@ -1,4 +1,5 @@
 #include "CalendarWindow.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -13,6 +14,10 @@
 #include <QVBoxLayout>
 
 namespace calendar {
+
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
 
 namespace {
 
@@ -40,19 +45,16 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(kTitle, this);
-    title->setObjectName(QStringLiteral("Label1"));
+    auto* title = makeLabel(QStringLiteral("Label1"), kTitle, this);
     QFont titleFont = title->font();
     titleFont.setPointSize(titleFont.pointSize() * 2);
     title->setFont(titleFont);
     layout->addWidget(title, 0, Qt::AlignHCenter);
 
     auto* fields = new QHBoxLayout;
-    m_year = new QLineEdit(this);
-    m_year->setObjectName(QStringLiteral("Gyyyy"));
+    m_year = makeLineEdit(QStringLiteral("Gyyyy"), this);
     m_year->setMaxLength(4);
-    m_month = new QLineEdit(this);
-    m_month->setObjectName(QStringLiteral("Gmm"));
+    m_month = makeLineEdit(QStringLiteral("Gmm"), this);
     m_month->setMaxLength(2);
     fields->addWidget(m_year);
     fields->addWidget(new QLabel(QStringLiteral("年"), this));
@@ -78,8 +80,7 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
     for (int cell = 0; cell < kSheetCells; ++cell) {
         const int week = cell / kDaysPerWeek;
         const int column = cell % kDaysPerWeek;
-        auto* day = new QLineEdit(this);
-        day->setObjectName(QStringLiteral("Gddx_%1").arg(cell));
+        auto* day = makeLineEdit(QStringLiteral("Gddx_%1").arg(cell), this);
         day->setReadOnly(true);
         day->setFocusPolicy(Qt::NoFocus);
         day->setAlignment(Qt::AlignCenter);
@@ -90,8 +91,7 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
             setTextColour(day, kRed);
         else if (column == kSaturday)
             setTextColour(day, kBlue);
-        auto* kind = new QLineEdit(this);
-        kind->setObjectName(QStringLiteral("Gkado_%1").arg(cell));
+        auto* kind = makeLineEdit(QStringLiteral("Gkado_%1").arg(cell), this);
         kind->setReadOnly(true);
         kind->setFocusPolicy(Qt::NoFocus);
         kind->setAlignment(Qt::AlignCenter);
@@ -106,10 +106,8 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
     layout->addLayout(sheet);
 
     auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("更新"), this);
-    save->setObjectName(QStringLiteral("bt_koshin"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("bt_end"));
+    auto* save = makeButton(QStringLiteral("bt_koshin"), QStringLiteral("更新"), this);
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(end);

@@ -1,6 +1,7 @@
 #include "AttendanceCorrection.h"
 #include "common/AuthenticatedTouch.h"
 #include "common/Judgement.h"
+#include "common/StudentNames.h"
 #include "common/stats/AttendanceStatus.h"
 #include "platform/Database.h"
 #include "platform/Failure.h"
@@ -27,11 +28,10 @@ bool isMidnightText(const QString& text)
 
 StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
 {
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
     StudentLookup lookup;
-    if (query.next()) {
+    if (const std::optional<QString> name = common::findStudentName(master, cardNo)) {
         lookup.result = StudentLookupResult::Found;
-        lookup.name = platform::fieldText(query, QStringLiteral("gname"));
+        lookup.name = *name;
     }
     return lookup;
 }

@@ -2,6 +2,7 @@
 #include "DayReview.h"
 #include "common/CsvFields.h"
 #include "common/Judgement.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/TextFile.h"
@@ -51,11 +52,7 @@ QStringList DayCsvLines(const common::AppContext& context, const QString& subjec
         const QVariant code = platform::field(rows, QStringLiteral("Shantei"));
         if (code.isNull())
             throw platform::Failure(QStringLiteral("判定がありません（%1）").arg(cardNo));
-        QString studentName = kUnknownName;
-        QSqlQuery student =
-            platform::runSql(context.master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
-        if (student.next())
-            studentName = platform::fieldText(student, QStringLiteral("gname"));
+        const QString studentName = common::findStudentName(context.master, cardNo).value_or(kUnknownName);
         lines << common::csvLine({csvDate(platform::fieldText(rows, QStringLiteral("Sdate"))),
                                   platform::fieldText(rows, QStringLiteral("Sjigen")),
                                   platform::fieldText(rows, QStringLiteral("Skamoku")), subjectName, cardNo,

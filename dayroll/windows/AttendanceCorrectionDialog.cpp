@@ -1,6 +1,7 @@
 #include "AttendanceCorrectionDialog.h"
 #include "routines/AttendanceCorrection.h"
 #include "common/AppContext.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -14,6 +15,9 @@
 #include <QPushButton>
 
 namespace dayroll {
+
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
 
 namespace {
 const QString kCaption = QStringLiteral("Velmora");
@@ -41,45 +45,36 @@ AttendanceCorrectionDialog::AttendanceCorrectionDialog(const DayrollState& state
 void AttendanceCorrectionDialog::buildControls()
 {
     auto* layout = new QGridLayout(this);
-    auto* title = new QLabel(QStringLiteral("出席データ訂正"), this);
-    title->setObjectName(QStringLiteral("Label1"));
+    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("出席データ訂正"), this);
     layout->addWidget(title, 0, 0, 1, 2);
 
     auto addRow = [&](int row, const QString& caption, QWidget* control) {
         layout->addWidget(new QLabel(caption, this), row, 0);
         layout->addWidget(control, row, 1);
     };
-    m_cardNo = new QLineEdit(this);
-    m_cardNo->setObjectName(QStringLiteral("fgno"));
+    m_cardNo = makeLineEdit(QStringLiteral("fgno"), this);
     addRow(1, QStringLiteral("学籍番号"), m_cardNo);
-    m_name = new QLabel(this);
-    m_name->setObjectName(QStringLiteral("fgname"));
+    m_name = makeLabel(QStringLiteral("fgname"), QString(), this);
     addRow(2, QStringLiteral("氏　　　名"), m_name);
-    m_date = new QLabel(this);
-    m_date->setObjectName(QStringLiteral("fymd"));
+    m_date = makeLabel(QStringLiteral("fymd"), QString(), this);
     addRow(3, QStringLiteral("日　　　付 "), m_date);
-    m_period = new QLineEdit(this);
-    m_period->setObjectName(QStringLiteral("fjigen"));
+    m_period = makeLineEdit(QStringLiteral("fjigen"), this);
     m_period->setReadOnly(true);
     addRow(4, QStringLiteral("時　　　限"), m_period);
-    m_entry = new QLineEdit(this);
-    m_entry->setObjectName(QStringLiteral("fstime"));
+    m_entry = makeLineEdit(QStringLiteral("fstime"), this);
     addRow(5, QStringLiteral("出席時間"), m_entry);
-    m_exit = new QLineEdit(this);
-    m_exit->setObjectName(QStringLiteral("fetime"));
+    m_exit = makeLineEdit(QStringLiteral("fetime"), this);
     addRow(6, QStringLiteral("退席時間"), m_exit);
     m_judgement = new QComboBox(this);
     m_judgement->setObjectName(QStringLiteral("fhantein"));
     m_judgement->setEditable(true);
     m_judgement->setInsertPolicy(QComboBox::NoInsert);
     addRow(7, QStringLiteral("判　　　定"), m_judgement);
-    auto* hint = new QLabel(QStringLiteral("+Enter"), this);
-    hint->setObjectName(QStringLiteral("Label2"));
+    auto* hint = makeLabel(QStringLiteral("Label2"), QStringLiteral("+Enter"), this);
     layout->addWidget(hint, 8, 1);
 
     auto makeButton = [this](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
+        auto* button = common::ui::makeButton(name, caption, this);
         button->setAutoDefault(false);
         return button;
     };

@@ -3,8 +3,10 @@
 #include "routines/AttendanceCorrection.h"
 #include "routines/DayCsv.h"
 #include "routines/LessonRevert.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -23,6 +25,9 @@
 #include <functional>
 
 namespace dayroll {
+
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
 
 namespace {
 
@@ -97,8 +102,7 @@ bool DayReviewWindow::start()
 void DayReviewWindow::buildControls()
 {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("dayroll"), this);
-    title->setObjectName(QStringLiteral("Label1"));
+    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("dayroll"), this);
     layout->addWidget(title);
 
     auto makePicker = [this](const QString& name) {
@@ -113,8 +117,7 @@ void DayReviewWindow::buildControls()
     };
     m_subject = makePicker(QStringLiteral("fkamoku"));
     m_lesson = makePicker(QStringLiteral("fymd"));
-    m_count = new QLineEdit(this);
-    m_count->setObjectName(QStringLiteral("fninsu"));
+    m_count = makeLineEdit(QStringLiteral("fninsu"), this);
     m_count->setReadOnly(true);
 
     auto* pickers = new QGridLayout;
@@ -127,8 +130,7 @@ void DayReviewWindow::buildControls()
     layout->addLayout(pickers);
 
     auto makeButton = [this](const QString& name, const QString& caption) {
-        auto* button = new QPushButton(caption, this);
-        button->setObjectName(name);
+        auto* button = common::ui::makeButton(name, caption, this);
         button->setAutoDefault(false);
         return button;
     };
@@ -437,9 +439,7 @@ void DayReviewWindow::exportCsv()
         return;
     }
     try {
-        const QString path = platform::dialogs().saveFileName(
-            QStringLiteral("CSV出力"), common::GetSavedFolder(m_state.context.master, common::DayCsv),
-            QStringLiteral("ＣＳＶファイル(*.csv)"));
+        const QString path = common::askCsvSavePath(m_state.context.master, common::DayCsv);
         if (path.isEmpty())
             return;
         common::SaveFolder(m_state.context.master, common::DayCsv, path);

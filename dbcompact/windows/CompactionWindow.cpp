@@ -1,5 +1,6 @@
 #include "CompactionWindow.h"
 #include "common/DatabaseCompaction.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -11,22 +12,19 @@
 
 namespace dbcompact {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeScaledTitle;
+
 CompactionWindow::CompactionWindow(common::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("dbcompact"));
     setWindowTitle(QStringLiteral("dbcompact"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("dbcompact"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* compact = new QPushButton(QStringLiteral("最適化 "), this);
-    compact->setObjectName(QStringLiteral("bt_koshin"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("bt_end"));
+    auto* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("dbcompact"), this, 3, 2);
+    auto* compact = makeButton(QStringLiteral("bt_koshin"), QStringLiteral("最適化 "), this);
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(compact);

@@ -1,4 +1,5 @@
 #include "RegistrationEditor.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
@@ -54,13 +55,13 @@ StudentCheck ShowStudentName(const QSqlDatabase& master, const QString& subject,
         platform::showMessage(kNoNumberMessage);
         return StudentCheck::NoNumber;
     }
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {gno});
-    if (!query.next()) {
+    const std::optional<QString> found = common::findStudentName(master, gno);
+    if (!found) {
         name.clear();
         platform::showMessage(kUnknownStudentMessage);
         return StudentCheck::NoStudent;
     }
-    name = platform::fieldText(query, QStringLiteral("gname"));
+    name = *found;
     return StudentCheck::Found;
 }
 

@@ -1,6 +1,7 @@
 #include "RegistrationEditorWindow.h"
 #include "common/AppContext.h"
 #include "common/SubjectPicker.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -19,16 +20,11 @@
 
 namespace enrolload {
 
-namespace {
-
-template <typename T>
-T* named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+using common::ui::named;
 
 RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context)
@@ -37,17 +33,13 @@ RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, 
     setWindowTitle(QStringLiteral("履修マスター修正"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = named(new QLabel(QStringLiteral("履修マスター"), this), QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("履修マスター"), this);
     m_subject = named(new QComboBox(this), QStringLiteral("fkamoku"));
     m_subject->setMinimumWidth(platform::twipsToPixels(3000, this));
-    m_gno = named(new QLineEdit(this), QStringLiteral("fgno"));
-    m_gname = named(new QLineEdit(this), QStringLiteral("fgname"));
-    auto* add = named(new QPushButton(QStringLiteral("追加"), this), QStringLiteral("bt_kosin"));
-    auto* end = named(new QPushButton(QStringLiteral("終了"), this), QStringLiteral("bt_end"));
+    m_gno = makeLineEdit(QStringLiteral("fgno"), this);
+    m_gname = makeLineEdit(QStringLiteral("fgname"), this);
+    auto* add = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("追加"), this);
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     m_grid = named(new QTableWidget(0, 5, this), QStringLiteral("MSFlexGrid1"));
     m_grid->verticalHeader()->hide();
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -58,11 +50,11 @@ RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, 
     m_editor->hide();
 
     auto* fields = new QGridLayout;
-    fields->addWidget(named(new QLabel(QStringLiteral("科目"), this), QStringLiteral("Label2")), 0, 0);
+    fields->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("科目"), this), 0, 0);
     fields->addWidget(m_subject, 0, 1, 1, 2);
-    fields->addWidget(named(new QLabel(QStringLiteral("学籍番号"), this), QStringLiteral("Label3")), 1, 0);
+    fields->addWidget(makeLabel(QStringLiteral("Label3"), QStringLiteral("学籍番号"), this), 1, 0);
     fields->addWidget(m_gno, 1, 1);
-    fields->addWidget(named(new QLabel(QStringLiteral("氏名"), this), QStringLiteral("Label4")), 2, 0);
+    fields->addWidget(makeLabel(QStringLiteral("Label4"), QStringLiteral("氏名"), this), 2, 0);
     fields->addWidget(m_gname, 2, 1);
     fields->addWidget(add, 2, 2);
     auto* layout = new QVBoxLayout(this);
@@ -72,8 +64,8 @@ RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, 
     top->addWidget(end);
     layout->addLayout(top);
     layout->addLayout(fields);
-    layout->addWidget(named(new QLabel(QStringLiteral("履修をはずすには、一覧の履修項目をクリックしてください。"), this),
-                            QStringLiteral("Label5")));
+    layout->addWidget(
+        makeLabel(QStringLiteral("Label5"), QStringLiteral("履修をはずすには、一覧の履修項目をクリックしてください。"), this));
     layout->addWidget(m_grid, 1);
     resize(platform::twipsToPixels(6500, this), platform::twipsToPixels(8000, this));
 

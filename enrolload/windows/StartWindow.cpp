@@ -1,6 +1,8 @@
 #include "StartWindow.h"
 #include "RegistrationEditorWindow.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -15,16 +17,11 @@
 
 namespace enrolload {
 
-namespace {
-
-template <typename T>
-T* named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+using common::ui::named;
 
 StartWindow::StartWindow(common::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
@@ -32,16 +29,12 @@ StartWindow::StartWindow(common::AppContext& context, QWidget* parent) : QWidget
     setWindowTitle(QStringLiteral("enrolload"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = named(new QLabel(QStringLiteral("enrolload"), this), QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* browse = named(new QPushButton(QStringLiteral("ファイル検索"), this), QStringLiteral("Command1"));
-    m_file = named(new QLineEdit(this), QStringLiteral("Text1"));
-    auto* import = named(new QPushButton(QStringLiteral("取込"), this), QStringLiteral("Command2"));
-    auto* editor = named(new QPushButton(QStringLiteral("履修データ修正"), this), QStringLiteral("Command4"));
-    auto* end = named(new QPushButton(QStringLiteral("終了"), this), QStringLiteral("Command3"));
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("enrolload"), this);
+    auto* browse = makeButton(QStringLiteral("Command1"), QStringLiteral("ファイル検索"), this);
+    m_file = makeLineEdit(QStringLiteral("Text1"), this);
+    auto* import = makeButton(QStringLiteral("Command2"), QStringLiteral("取込"), this);
+    auto* editor = makeButton(QStringLiteral("Command4"), QStringLiteral("履修データ修正"), this);
+    auto* end = makeButton(QStringLiteral("Command3"), QStringLiteral("終了"), this);
     m_switch = named(new QCheckBox(this), QStringLiteral("frisyu"));
 
     auto* layout = new QVBoxLayout(this);
@@ -51,10 +44,10 @@ StartWindow::StartWindow(common::AppContext& context, QWidget* parent) : QWidget
     fileRow->addWidget(m_file, 1);
     fileRow->addWidget(import);
     layout->addLayout(fileRow);
-    layout->addWidget(named(new QLabel(QStringLiteral("簡易履修登録"), this), QStringLiteral("Label2")));
+    layout->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("簡易履修登録"), this));
     auto* switchRow = new QHBoxLayout;
     switchRow->addWidget(m_switch);
-    switchRow->addWidget(named(new QLabel(QStringLiteral("出席者を全て履修者とみなす"), this), QStringLiteral("Label3")));
+    switchRow->addWidget(makeLabel(QStringLiteral("Label3"), QStringLiteral("出席者を全て履修者とみなす"), this));
     switchRow->addStretch();
     layout->addLayout(switchRow);
     auto* buttons = new QHBoxLayout;
@@ -82,16 +75,7 @@ void StartWindow::load()
 
 void StartWindow::onBrowse()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QString(), common::GetSavedFolder(m_context.master, common::RegistrationImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_file->setText(chosen);
-        common::SaveFolder(m_context.master, common::RegistrationImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // A failing dialog ends the click without a word.
-    }
+    common::ui::chooseImportFile(m_file, m_context.master, common::RegistrationImportFile);
 }
 
 void StartWindow::onImport()

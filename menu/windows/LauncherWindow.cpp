@@ -1,4 +1,5 @@
 #include "LauncherWindow.h"
+#include "common/ui/Controls.h"
 #include "menu/routines/LauncherPrograms.h"
 #include "platform/ProgramStarter.h"
 
@@ -10,18 +11,17 @@
 
 namespace menu {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeScaledTitle;
+
 LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("menu"));
     setWindowTitle(QStringLiteral("menu"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("Velmora"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() * 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("Velmora"), this, 2, 1);
 
     auto* left = new QVBoxLayout;
     auto* right = new QVBoxLayout;
@@ -32,8 +32,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent)
         box->setObjectName(group.objectName);
         auto* column = new QVBoxLayout(box);
         for (const LauncherButton& entry : group.buttons) {
-            auto* button = new QPushButton(entry.caption, box);
-            button->setObjectName(entry.objectName);
+            auto* button = makeButton(entry.objectName, entry.caption, box);
             button->setMinimumHeight(36);
             button->setMinimumWidth(220);
             const QString program = entry.program;
@@ -45,8 +44,7 @@ LauncherWindow::LauncherWindow(QWidget* parent) : QWidget(parent)
     left->addStretch();
     right->addStretch();
 
-    auto* end = new QPushButton(QStringLiteral("終了 "), this);
-    end->setObjectName(QStringLiteral("Command1"));
+    auto* end = makeButton(QStringLiteral("Command1"), QStringLiteral("終了 "), this);
     connect(end, &QPushButton::clicked, this, &QWidget::close);
 
     auto* grid = new QGridLayout(this);

@@ -1,4 +1,5 @@
 #include "PeriodlistWindow.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -11,6 +12,9 @@
 
 namespace periodlist {
 
+using common::ui::makeButton;
+using common::ui::makeLineEdit;
+
 namespace {
 const QString kTitle = QStringLiteral("Periodlist");
 } // namespace
@@ -22,10 +26,8 @@ PeriodlistWindow::PeriodlistWindow(common::AppContext& context, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* grid = new QGridLayout(this);
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("bt_end"));
-    auto* save = new QPushButton(QStringLiteral("登録 "), this);
-    save->setObjectName(QStringLiteral("bt_kosin"));
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
+    auto* save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
     connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
     connect(save, &QPushButton::clicked, this, &PeriodlistWindow::save);
 
@@ -34,10 +36,8 @@ PeriodlistWindow::PeriodlistWindow(common::AppContext& context, QWidget* parent)
     QWidget* previous = end;
     for (int i = 0; i < kPeriods; ++i) {
         grid->addWidget(new QLabel(QString(QChar(u'１' + i)) + QStringLiteral("時限"), this), i + 1, 0);
-        m_start[i] = new QLineEdit(this);
-        m_start[i]->setObjectName(QStringLiteral("JigenF_%1").arg(i));
-        m_end[i] = new QLineEdit(this);
-        m_end[i]->setObjectName(QStringLiteral("JigenT_%1").arg(i));
+        m_start[i] = makeLineEdit(QStringLiteral("JigenF_%1").arg(i), this);
+        m_end[i] = makeLineEdit(QStringLiteral("JigenT_%1").arg(i), this);
         grid->addWidget(m_start[i], i + 1, 1);
         grid->addWidget(new QLabel(QStringLiteral("～"), this), i + 1, 2);
         grid->addWidget(m_end[i], i + 1, 3);

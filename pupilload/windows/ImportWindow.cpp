@@ -3,6 +3,8 @@
 #include "StudentEditorWindow.h"
 #include "common/FolderMemory.h"
 #include "common/SubjectPicker.h"
+#include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -20,16 +22,11 @@
 
 namespace pupilload {
 
-namespace {
-
-template <typename T>
-T* named(T* widget, const QString& name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-} // namespace
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+using common::ui::named;
 
 ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
@@ -37,16 +34,12 @@ ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidg
     setWindowTitle(QStringLiteral("pupilload"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = named(new QLabel(QStringLiteral("pupilload"), this), QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* end = named(new QPushButton(QStringLiteral("終了"), this), QStringLiteral("Command3"));
-    auto* browse = named(new QPushButton(QStringLiteral("ファイル検索"), this), QStringLiteral("Command1"));
-    m_file = named(new QLineEdit(this), QStringLiteral("Text1"));
-    auto* fullImport = named(new QPushButton(QStringLiteral("取込"), this), QStringLiteral("Command2"));
-    auto* editor = named(new QPushButton(QStringLiteral("学生マスター修正 "), this), QStringLiteral("Command4"));
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("pupilload"), this);
+    auto* end = makeButton(QStringLiteral("Command3"), QStringLiteral("終了"), this);
+    auto* browse = makeButton(QStringLiteral("Command1"), QStringLiteral("ファイル検索"), this);
+    m_file = makeLineEdit(QStringLiteral("Text1"), this);
+    auto* fullImport = makeButton(QStringLiteral("Command2"), QStringLiteral("取込"), this);
+    auto* editor = makeButton(QStringLiteral("Command4"), QStringLiteral("学生マスター修正 "), this);
     auto* line = named(new QFrame(this), QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
     m_utf16 = named(new QCheckBox(QStringLiteral("UTF-8,16"), this), QStringLiteral("Check1"));
@@ -57,8 +50,8 @@ ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidg
     m_subject->setEditable(true);
     m_subject->setInsertPolicy(QComboBox::NoInsert);
     m_subject->setMinimumWidth(platform::twipsToPixels(3000, this));
-    auto* preview = named(new QPushButton(QStringLiteral("データ確認 "), this), QStringLiteral("Command6"));
-    auto* simpleImport = named(new QPushButton(QStringLiteral("簡易取込"), this), QStringLiteral("Command5"));
+    auto* preview = makeButton(QStringLiteral("Command6"), QStringLiteral("データ確認 "), this);
+    auto* simpleImport = makeButton(QStringLiteral("Command5"), QStringLiteral("簡易取込"), this);
 
     auto* layout = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
@@ -77,23 +70,23 @@ ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidg
     layout->addLayout(fullRow);
     layout->addWidget(line);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(named(new QLabel(QStringLiteral("簡易登録"), this), QStringLiteral("Label7")));
-    heading->addWidget(named(new QLabel(QStringLiteral("（学生マスターと履修データー同時登録をする場合）"), this),
-                             QStringLiteral("Label2")));
+    heading->addWidget(makeLabel(QStringLiteral("Label7"), QStringLiteral("簡易登録"), this));
+    heading->addWidget(
+        makeLabel(QStringLiteral("Label2"), QStringLiteral("（学生マスターと履修データー同時登録をする場合）"), this));
     heading->addStretch();
     layout->addLayout(heading);
     auto* options = new QGridLayout;
-    options->addWidget(named(new QLabel(QStringLiteral("文字コード"), this), QStringLiteral("Label5")), 0, 0);
+    options->addWidget(makeLabel(QStringLiteral("Label5"), QStringLiteral("文字コード"), this), 0, 0);
     options->addWidget(m_utf16, 0, 1);
     options->addWidget(m_sjis, 0, 2);
-    options->addWidget(named(new QLabel(QStringLiteral("区切文字"), this), QStringLiteral("Label6")), 1, 0);
+    options->addWidget(makeLabel(QStringLiteral("Label6"), QStringLiteral("区切文字"), this), 1, 0);
     options->addWidget(m_tab, 1, 1);
     options->addWidget(m_comma, 1, 2);
     options->setColumnStretch(3, 1);
     layout->addLayout(options);
-    layout->addWidget(named(new QLabel(QStringLiteral("（上記ファイル名も入力が必要です）"), this), QStringLiteral("Label4")));
+    layout->addWidget(makeLabel(QStringLiteral("Label4"), QStringLiteral("（上記ファイル名も入力が必要です）"), this));
     auto* subjectRow = new QHBoxLayout;
-    subjectRow->addWidget(named(new QLabel(QStringLiteral("科目"), this), QStringLiteral("Label3")));
+    subjectRow->addWidget(makeLabel(QStringLiteral("Label3"), QStringLiteral("科目"), this));
     subjectRow->addWidget(m_subject, 1);
     layout->addLayout(subjectRow);
     auto* simpleRow = new QHBoxLayout;
@@ -142,16 +135,7 @@ platform::TextEncoding ImportWindow::chosenEncoding() const
 
 void ImportWindow::onBrowse()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QString(), common::GetSavedFolder(m_context.master, common::StudentImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_file->setText(chosen);
-        common::SaveFolder(m_context.master, common::StudentImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // A failing dialog ends the click without a word.
-    }
+    common::ui::chooseImportFile(m_file, m_context.master, common::StudentImportFile);
 }
 
 void ImportWindow::onFullImport()

@@ -1,5 +1,6 @@
 #include "StudentEditorWindow.h"
 #include "common/AppContext.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -14,6 +15,11 @@
 #include <QVBoxLayout>
 
 namespace pupilload {
+
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
 
 namespace {
 
@@ -36,12 +42,7 @@ StudentEditorWindow::StudentEditorWindow(common::AppContext& context, QWidget* p
     setWindowTitle(QStringLiteral("学生マスター修正"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("学生マスター"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("学生マスター"), this);
 
     m_grid = new QTableWidget(0, 4, this);
     m_grid->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -53,27 +54,22 @@ StudentEditorWindow::StudentEditorWindow(common::AppContext& context, QWidget* p
     auto* fields = new QGridLayout;
     int row = 0;
     const auto addField = [&](const QString& labelName, const QString& caption, const QString& boxName) {
-        auto* box = new QLineEdit(this);
-        box->setObjectName(boxName);
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(labelName);
+        auto* box = makeLineEdit(boxName, this);
+        auto* label = makeLabel(labelName, caption, this);
         fields->addWidget(label, row, 0);
         fields->addWidget(box, row, 1);
         ++row;
         return box;
     };
     m_gno = addField(QStringLiteral("Label3"), QStringLiteral("学籍番号"), QStringLiteral("fgno"));
-    m_mode = new QLabel(this);
-    m_mode->setObjectName(QStringLiteral("bt_act"));
+    m_mode = makeLabel(QStringLiteral("bt_act"), QString(), this);
     fields->addWidget(m_mode, 0, 2);
     m_gname = addField(QStringLiteral("Label4"), QStringLiteral("氏名"), QStringLiteral("fGname"));
     m_gkna = addField(QStringLiteral("Label5"), QStringLiteral("カナ"), QStringLiteral("fGkna"));
     // The spare field's caption is itself a box: Enter stores what is typed as 期.yobin.
-    m_caption = new QLineEdit(this);
-    m_caption->setObjectName(QStringLiteral("fyobi1n"));
+    m_caption = makeLineEdit(QStringLiteral("fyobi1n"), this);
     paintBox(m_caption, kSilver);
-    m_yobi1 = new QLineEdit(this);
-    m_yobi1->setObjectName(QStringLiteral("fyobi1"));
+    m_yobi1 = makeLineEdit(QStringLiteral("fyobi1"), this);
     fields->addWidget(m_caption, row, 0);
     fields->addWidget(m_yobi1, row, 1);
     ++row;
@@ -85,12 +81,9 @@ StudentEditorWindow::StudentEditorWindow(common::AppContext& context, QWidget* p
     m_gakka = addField(QStringLiteral("Label11"), QStringLiteral("学科 "), QStringLiteral("fgakka"));
     fields->setRowStretch(row, 1);
 
-    m_save = new QPushButton(QStringLiteral("登録 "), this);
-    m_save->setObjectName(QStringLiteral("bt_kosin"));
-    m_delete = new QPushButton(QStringLiteral("削除"), this);
-    m_delete->setObjectName(QStringLiteral("bt_del"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("bt_end"));
+    m_save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
+    m_delete = makeButton(QStringLiteral("bt_del"), QStringLiteral("削除"), this);
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(m_save);
     buttons->addWidget(m_delete);

@@ -1,6 +1,7 @@
 #include "CsvSaving.h"
 #include "routines/StudentTable.h"
 #include "routines/WindowDays.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -15,8 +16,7 @@ void saveCsv(common::AppContext& context, const QDate& windowStart, int folderSl
         return;
     }
     try {
-        const QString path = platform::dialogs().saveFileName(
-            QString(), common::GetSavedFolder(context.master, folderSlot), QStringLiteral("ＣＳＶファイル(*.csv)"));
+        const QString path = common::askCsvSavePath(context.master, folderSlot, QString());
         if (path.isEmpty())
             return;
         common::SaveFolder(context.master, folderSlot, path);

@@ -5,6 +5,7 @@
 #include "routines/StudentTable.h"
 #include "routines/WindowDays.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -16,16 +17,9 @@
 
 namespace pupilroll {
 
-namespace {
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-} // namespace
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeScaledTitle;
 
 StudentTableWindow::StudentTableWindow(PupilrollState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_grid(makeMarksGrid(this))
@@ -34,14 +28,9 @@ StudentTableWindow::StudentTableWindow(PupilrollState& state, QWidget* parent)
     setWindowTitle(QStringLiteral("出席確認"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("pupilroll"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* hint = new QLabel(QStringLiteral("明細をクリックすれば、学生の科目別状況が確認できます "), this);
-    hint->setObjectName(QStringLiteral("Label2"));
+    auto* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("pupilroll"), this, 3, 2);
+    auto* hint =
+        makeLabel(QStringLiteral("Label2"), QStringLiteral("明細をクリックすれば、学生の科目別状況が確認できます "), this);
     QPushButton* csv = makeButton(QStringLiteral("Command3"), QStringLiteral("CSV出力"), this);
     QPushButton* end = makeButton(QStringLiteral("Command2"), QStringLiteral("終了"), this);
 

@@ -5,6 +5,7 @@
 #include "routines/WindowDays.h"
 #include "recordcard/windows/RecordCard.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -16,23 +17,9 @@
 
 namespace pupilroll {
 
-namespace {
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-} // namespace
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeScaledTitle;
 
 SubjectMarksWindow::SubjectMarksWindow(PupilrollState& state, QWidget* parent)
     : QWidget(parent), m_state(state), m_number(makeLabel(QStringLiteral("fgno"), QString(), this)),
@@ -42,11 +29,7 @@ SubjectMarksWindow::SubjectMarksWindow(PupilrollState& state, QWidget* parent)
     setWindowTitle(QStringLiteral("Form1"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    QLabel* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("出席確認(個人別）"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    QLabel* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("出席確認(個人別）"), this, 3, 2);
     QPushButton* card = makeButton(QStringLiteral("Command1"), QStringLiteral("カルテ"), this);
     QPushButton* csv = makeButton(QStringLiteral("Command3"), QStringLiteral("CSV出力"), this);
     QPushButton* end = makeButton(QStringLiteral("Command2"), QStringLiteral("終了"), this);

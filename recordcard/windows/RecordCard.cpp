@@ -1,11 +1,11 @@
 #include "RecordCard.h"
 #include "RecordCardWindow.h"
+#include "common/StudentNames.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
 #include "platform/WindowPlacement.h"
 #include "routines/CardSelection.h"
-#include "routines/StudentNames.h"
 #include <QPointer>
 
 namespace recordcard {
@@ -32,7 +32,7 @@ void showRecordCard(common::AppContext& context, const QString& studentNumber, Q
     }
     QString name;
     try {
-        name = StudentNames(context.master).nameOf(studentNumber);
+        name = common::StudentNames(context.master).nameOf(studentNumber);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return;

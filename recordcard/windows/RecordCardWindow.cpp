@@ -1,4 +1,5 @@
 #include "RecordCardWindow.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
@@ -22,6 +23,11 @@
 
 namespace recordcard {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+
 namespace {
 
 const QString kBadDateAtEnter = QStringLiteral("日付を正しく入力してください");
@@ -32,13 +38,6 @@ const QString kUnknownQuestionSet = QStringLiteral("質問区分が未登録で�
 const QColor kWhite(255, 255, 255);
 const QColor kSilver(192, 192, 192);
 const QColor kRed(255, 0, 0);
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QTableWidget* makeGrid(const QString& name, int columns, QWidget* parent)
 {
@@ -88,11 +87,7 @@ RecordCardWindow::RecordCardWindow(common::AppContext& context) : QWidget(nullpt
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("カルテ"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("カルテ"), this);
 
     auto* top = new QHBoxLayout;
     auto* identity = new QVBoxLayout;
@@ -103,20 +98,17 @@ RecordCardWindow::RecordCardWindow(common::AppContext& context) : QWidget(nullpt
     identity->addWidget(m_name);
     auto* dateRow = new QHBoxLayout;
     dateRow->addWidget(makeLabel(QStringLiteral("Label2"), QStringLiteral("日付"), this));
-    m_date = new QLineEdit(this);
-    m_date->setObjectName(QStringLiteral("fc_ymd"));
+    m_date = makeLineEdit(QStringLiteral("fc_ymd"), this);
     m_date->setReadOnly(true);
     m_date->setStyleSheet(QStringLiteral("background-color: rgb(192, 192, 192);"));
     m_date->setMaximumWidth(platform::twipsToPixels(1400, this));
     dateRow->addWidget(m_date);
-    m_newEntry = new QPushButton(QStringLiteral("新規"), this);
-    m_newEntry->setObjectName(QStringLiteral("Command1"));
+    m_newEntry = makeButton(QStringLiteral("Command1"), QStringLiteral("新規"), this);
     dateRow->addWidget(m_newEntry);
     dateRow->addStretch();
     identity->addLayout(dateRow);
     top->addLayout(identity, 1);
-    m_photo = new QLabel(this);
-    m_photo->setObjectName(QStringLiteral("Image1"));
+    m_photo = makeLabel(QStringLiteral("Image1"), QString(), this);
     m_photo->setScaledContents(true);
     m_photo->setFixedSize(platform::twipsToPixels(1700, this), platform::twipsToPixels(2100, this));
     m_photo->setFrameShape(QFrame::Box);
@@ -125,16 +117,14 @@ RecordCardWindow::RecordCardWindow(common::AppContext& context) : QWidget(nullpt
 
     auto* entry = new QGridLayout;
     entry->addWidget(makeLabel(QStringLiteral("Label3"), QStringLiteral("タイトル "), this), 0, 0);
-    m_title = new QLineEdit(this);
-    m_title->setObjectName(QStringLiteral("fc_taitol"));
+    m_title = makeLineEdit(QStringLiteral("fc_taitol"), this);
     entry->addWidget(m_title, 0, 1, 1, 6);
     m_note = new QPlainTextEdit(this);
     m_note->setObjectName(QStringLiteral("fc_msg"));
     m_note->setTabChangesFocus(true);
     entry->addWidget(m_note, 1, 0, 1, 7);
     entry->addWidget(makeLabel(QStringLiteral("Label4"), QStringLiteral("質問区分 "), this), 2, 0);
-    m_questionSet = new QLineEdit(this);
-    m_questionSet->setObjectName(QStringLiteral("fc_akbn"));
+    m_questionSet = makeLineEdit(QStringLiteral("fc_akbn"), this);
     m_questionSet->setMaximumWidth(platform::twipsToPixels(600, this));
     entry->addWidget(m_questionSet, 2, 1);
     entry->addWidget(makeLabel(QStringLiteral("Label5"), QStringLiteral("質問内容 "), this), 3, 0);
@@ -165,8 +155,7 @@ RecordCardWindow::RecordCardWindow(common::AppContext& context) : QWidget(nullpt
 
     auto* endRow = new QHBoxLayout;
     endRow->addStretch();
-    m_end = new QPushButton(QStringLiteral("終了 "), this);
-    m_end->setObjectName(QStringLiteral("bt_end"));
+    m_end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了 "), this);
     endRow->addWidget(m_end);
     layout->addLayout(endRow);
     resize(platform::twipsToPixels(12500, this), platform::twipsToPixels(9500, this));

@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -18,21 +19,11 @@
 
 namespace settings {
 
+using common::ui::makeButton;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+
 namespace {
-
-QLineEdit* box(QWidget* parent, const QString& name)
-{
-    auto* control = new QLineEdit(parent);
-    control->setObjectName(name);
-    return control;
-}
-
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* control = new QPushButton(caption, parent);
-    control->setObjectName(name);
-    return control;
-}
 
 QLabel* label(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
@@ -44,16 +35,11 @@ SettingsWindow::SettingsWindow(common::AppContext& context, QWidget* parent) : Q
     setWindowTitle(QStringLiteral("初期設定"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = label(this, QStringLiteral("初期設定"));
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("初期設定"), this, 6);
 
     // Term.
-    m_termStart = box(this, QStringLiteral("fksymd"));
-    m_termEnd = box(this, QStringLiteral("fkeymd"));
+    m_termStart = makeLineEdit(QStringLiteral("fksymd"), this);
+    m_termEnd = makeLineEdit(QStringLiteral("fkeymd"), this);
     auto* term = new QGroupBox(QStringLiteral("期間設定"), this);
     auto* termGrid = new QGridLayout(term);
     termGrid->addWidget(m_termStart, 0, 0);
@@ -63,16 +49,16 @@ SettingsWindow::SettingsWindow(common::AppContext& context, QWidget* parent) : Q
     termGrid->addWidget(label(term, QStringLiteral("例　2010/03/20")), 1, 2);
 
     // Reader data.
-    m_segment = box(this, QStringLiteral("fip"));
-    m_login = box(this, QStringLiteral("fidpass"));
+    m_segment = makeLineEdit(QStringLiteral("fip"), this);
+    m_login = makeLineEdit(QStringLiteral("fidpass"), this);
     // The login is a secret: masked after loading and while typing.
     m_login->setEchoMode(QLineEdit::Password);
-    m_readerFolder = box(this, QStringLiteral("fdir"));
+    m_readerFolder = makeLineEdit(QStringLiteral("fdir"), this);
     m_terminalsRoot = new QPlainTextEdit(this);
     m_terminalsRoot->setObjectName(QStringLiteral("ffile"));
     m_terminalsRoot->setTabChangesFocus(true);
     m_terminalsRoot->setMaximumHeight(70);
-    auto* chooseFolder = button(this, QStringLiteral("Command1"), QStringLiteral("ファイル検索"));
+    auto* chooseFolder = makeButton(QStringLiteral("Command1"), QStringLiteral("ファイル検索"), this);
 
     auto* reader = new QGroupBox(QStringLiteral("出席データ接続指定 "), this);
     auto* readerGrid = new QGridLayout(reader);
@@ -99,13 +85,13 @@ SettingsWindow::SettingsWindow(common::AppContext& context, QWidget* parent) : Q
     readerGrid->addWidget(m_terminalsRoot, row, 0, 1, 2);
     readerGrid->addWidget(chooseFolder, row, 2, Qt::AlignTop);
 
-    auto* save = button(this, QStringLiteral("Command2"), QStringLiteral("保存"));
-    auto* end = button(this, QStringLiteral("Command3"), QStringLiteral("終了"));
+    auto* save = makeButton(QStringLiteral("Command2"), QStringLiteral("保存"), this);
+    auto* end = makeButton(QStringLiteral("Command3"), QStringLiteral("終了"), this);
 
     auto* resets = new QGroupBox(QStringLiteral("データ・マスターの初期化を行います"), this);
     auto* resetRow = new QHBoxLayout(resets);
-    auto* dataReset = button(resets, QStringLiteral("Command4"), QStringLiteral("データクリアー"));
-    auto* masterReset = button(resets, QStringLiteral("Command5"), QStringLiteral("マスタークリアー"));
+    auto* dataReset = makeButton(QStringLiteral("Command4"), QStringLiteral("データクリアー"), resets);
+    auto* masterReset = makeButton(QStringLiteral("Command5"), QStringLiteral("マスタークリアー"), resets);
     resetRow->addWidget(dataReset);
     resetRow->addWidget(masterReset);
 

@@ -3,6 +3,7 @@
 #include "routines/StatisticsRebuild.h"
 #include "common/DatabaseCompaction.h"
 #include "common/ProgramDatabases.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -17,6 +18,12 @@
 #include <QPushButton>
 
 namespace statsweep {
+
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeScaledTitle;
+using common::ui::named;
 
 namespace {
 
@@ -41,29 +48,20 @@ private:
 } // namespace
 
 RebuildWindow::RebuildWindow(common::AppContext& context, QWidget* parent)
-    : QWidget(parent), m_context(context), m_date(new QLineEdit(this)), m_weekday(new QLineEdit(this)),
-      m_rebuild(new QPushButton(QStringLiteral("更新"), this)), m_end(new QPushButton(QStringLiteral("終了"), this)),
-      m_bar(new QProgressBar(this))
+    : QWidget(parent), m_context(context), m_date(makeLineEdit(QStringLiteral("Gymd"), this)),
+      m_weekday(makeLineEdit(QStringLiteral("Gyoubi"), this)),
+      m_rebuild(makeButton(QStringLiteral("bt_koshin"), QStringLiteral("更新"), this)),
+      m_end(makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this)),
+      m_bar(named(new QProgressBar(this), QStringLiteral("PB1")))
 {
     setObjectName(QStringLiteral("自動更新"));
     setWindowTitle(QStringLiteral("自動更新"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("自動更新 "), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() * 3 / 2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto* weekdayCaption = new QLabel(QStringLiteral("曜日"), this);
-    weekdayCaption->setObjectName(QStringLiteral("Label2"));
-    m_date->setObjectName(QStringLiteral("Gymd"));
-    m_weekday->setObjectName(QStringLiteral("Gyoubi"));
+    auto* title = makeScaledTitle(QStringLiteral("Label1"), QStringLiteral("自動更新 "), this, 3, 2);
+    auto* weekdayCaption = makeLabel(QStringLiteral("Label2"), QStringLiteral("曜日"), this);
     m_weekday->setReadOnly(true);
     m_weekday->setMaximumWidth(40);
-    m_rebuild->setObjectName(QStringLiteral("bt_koshin"));
-    m_end->setObjectName(QStringLiteral("bt_end"));
-    m_bar->setObjectName(QStringLiteral("PB1"));
     m_bar->setRange(0, kProgressMaximum);
     m_bar->setVisible(false);
 

@@ -1,8 +1,9 @@
 #include "AlertList.h"
 #include "common/CsvFields.h"
+#include "common/Judgement.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
-#include "recordcard/routines/StudentNames.h"
 
 namespace subjalert {
 
@@ -44,7 +45,7 @@ std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
     }
 
     std::vector<AlertRow> rows;
-    recordcard::StudentNames names(context.master);
+    common::StudentNames names(context.master);
     QSqlQuery tallies = platform::prepareSql(
         context.attendance,
         QStringLiteral("SELECT Gno, jcnt, scnt FROM 科目別出欠状況データ WHERE kbn = 1 AND kamoku = ? ORDER BY Gno"));
@@ -84,7 +85,7 @@ int WriteAlertCsv(const QString& path, const std::vector<AlertRow>& rows)
 {
     QStringList lines{common::csvLine(kAlertCsvHeadings, true)};
     for (const AlertRow& row : rows)
-        if (!recordcard::isTeacherCard(row.studentNo))
+        if (!common::isTeacherCard(row.studentNo))
             lines << common::csvLine(row.values(), true);
     platform::writeTextFile(path, lines, platform::TextEncoding::Cp932);
     return static_cast<int>(lines.size()) - 1;

@@ -1,5 +1,7 @@
 #include "AlertWindow.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -15,26 +17,15 @@
 
 namespace subjalert {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeTitle;
+
 namespace {
 
-const QString kCsvFilter = QStringLiteral("ＣＳＶファイル(*.csv)");
 const QString kNoData = QStringLiteral("データがありません");
 const QString kCsvDone = QStringLiteral("ＣＳＶ出力しました");
 const QString kCsvFailed = QStringLiteral("ＣＳＶ出力できません ");
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 } // namespace
 
@@ -45,11 +36,7 @@ AlertWindow::AlertWindow(common::AppContext& context, QWidget* parent) : QWidget
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("subjalert"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("subjalert"), this);
     layout->addWidget(title);
     layout->addWidget(makeLabel(QStringLiteral("Label7"),
                                 QStringLiteral("よゆうは、最低出席回数まで何回、欠席すると不認定かを示します。2回以下を表示しています"),
@@ -134,14 +121,13 @@ void AlertWindow::onRowClicked(int row)
 
 void AlertWindow::exportAlertCsv()
 {
-    QString initialFolder;
+    QString path;
     try {
-        initialFolder = common::GetSavedFolder(m_context.master, common::AlertCsv);
+        path = common::askCsvSavePath(m_context.master, common::AlertCsv);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
         return;
     }
-    const QString path = platform::dialogs().saveFileName(QStringLiteral("CSV出力"), initialFolder, kCsvFilter);
     if (path.isEmpty())
         return;
     try {

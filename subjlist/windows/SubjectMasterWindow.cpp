@@ -1,5 +1,7 @@
 #include "SubjectMasterWindow.h"
 #include "common/FolderMemory.h"
+#include "common/ui/Controls.h"
+#include "common/ui/ImportFileChoice.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -19,6 +21,11 @@
 
 namespace subjlist {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+
 namespace {
 
 const QColor kSilver(192, 192, 192);
@@ -34,20 +41,6 @@ void guarded(Action action)
     }
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* control = new QPushButton(caption, parent);
-    control->setObjectName(name);
-    return control;
-}
-
-QLineEdit* box(QWidget* parent, const QString& name)
-{
-    auto* control = new QLineEdit(parent);
-    control->setObjectName(name);
-    return control;
-}
-
 } // namespace
 
 SubjectMasterWindow::SubjectMasterWindow(common::AppContext& context, QWidget* parent)
@@ -57,27 +50,22 @@ SubjectMasterWindow::SubjectMasterWindow(common::AppContext& context, QWidget* p
     setWindowTitle(QStringLiteral("Subjlist"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* title = new QLabel(QStringLiteral("Subjlist"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 6);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("Subjlist"), this, 6);
 
-    auto* choose = button(this, QStringLiteral("Command2"), QStringLiteral("ファイル検索"));
-    m_path = box(this, QStringLiteral("Text1"));
-    auto* import = button(this, QStringLiteral("Command3"), QStringLiteral("取込"));
-    auto* transfer = button(this, QStringLiteral("Command1"), QStringLiteral("端末に転送 "));
+    auto* choose = makeButton(QStringLiteral("Command2"), QStringLiteral("ファイル検索"), this);
+    m_path = makeLineEdit(QStringLiteral("Text1"), this);
+    auto* import = makeButton(QStringLiteral("Command3"), QStringLiteral("取込"), this);
+    auto* transfer = makeButton(QStringLiteral("Command1"), QStringLiteral("端末に転送 "), this);
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(choose);
     fileRow->addWidget(m_path, 1);
     fileRow->addWidget(import);
     fileRow->addWidget(transfer);
 
-    m_code = box(this, QStringLiteral("fkmno"));
-    m_name = box(this, QStringLiteral("fkmna"));
-    m_planned = box(this, QStringLiteral("ftani"));
-    m_minimum = box(this, QStringLiteral("fsaitei"));
+    m_code = makeLineEdit(QStringLiteral("fkmno"), this);
+    m_name = makeLineEdit(QStringLiteral("fkmna"), this);
+    m_planned = makeLineEdit(QStringLiteral("ftani"), this);
+    m_minimum = makeLineEdit(QStringLiteral("fsaitei"), this);
     m_name->setMinimumWidth(platform::twipsToPixels(3000, this));
     auto* editor = new QGridLayout;
     const std::pair<const char*, QLineEdit*> fields[] = {
@@ -89,12 +77,12 @@ SubjectMasterWindow::SubjectMasterWindow(common::AppContext& context, QWidget* p
         ++row;
     }
 
-    auto* save = button(this, QStringLiteral("bt_kosin"), QStringLiteral("登録 "));
-    m_delete = button(this, QStringLiteral("bt_del"), QStringLiteral("削除"));
+    auto* save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
+    m_delete = makeButton(QStringLiteral("bt_del"), QStringLiteral("削除"), this);
     // A label that acts as a button: flat, so it reads as a label.
-    m_new = button(this, QStringLiteral("bt_act"), QStringLiteral("新規"));
+    m_new = makeButton(QStringLiteral("bt_act"), QStringLiteral("新規"), this);
     m_new->setFlat(true);
-    auto* end = button(this, QStringLiteral("bt_end"), QStringLiteral("終了"));
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_new);
     actions->addStretch();
@@ -247,16 +235,7 @@ void SubjectMasterWindow::onDelete()
 
 void SubjectMasterWindow::onChooseFile()
 {
-    try {
-        const QString chosen = platform::dialogs().openFileName(
-            QStringLiteral("ファイル検索"), common::GetSavedFolder(m_context.master, common::SubjectImportFile), QString());
-        if (chosen.isEmpty())
-            return;
-        m_path->setText(chosen);
-        common::SaveFolder(m_context.master, common::SubjectImportFile, chosen);
-    } catch (const platform::Failure&) {
-        // Choosing the file ends quietly when it fails; the import itself reports what is wrong.
-    }
+    common::ui::chooseImportFile(m_path, m_context.master, common::SubjectImportFile, QStringLiteral("ファイル検索"));
 }
 
 void SubjectMasterWindow::onImport()

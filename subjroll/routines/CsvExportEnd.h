@@ -14,7 +14,6 @@ enum class CsvExportEnd {
     Written
 };
 
-inline const QString kCsvFilter = QStringLiteral("ＣＳＶファイル(*.csv)");
 inline const QString kNoTallyMessage = QStringLiteral("科目別出欠状況データがありません");
 inline const QString kNoLessonListMessage = QStringLiteral("出欠更新がされていません");
 inline const QString kWriteFailedMessage = QStringLiteral("ＣＳＶ出力出来ません");

@@ -3,6 +3,7 @@
 #include "OutputPatterns.h"
 #include "SubjectTally.h"
 #include "common/CsvFields.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
@@ -52,8 +53,7 @@ QStringList patternCsvLines(SubjrollState& state, const OutputPattern& pattern, 
 CsvExportEnd ExportPatternCsv(SubjrollState& state, const QString& pickerText)
 {
     const QSqlDatabase& master = state.context.master;
-    const QString path = platform::dialogs().saveFileName(
-        QStringLiteral("CSV出力"), common::GetSavedFolder(master, common::PatternCsv), kCsvFilter);
+    const QString path = common::askCsvSavePath(master, common::PatternCsv);
     if (path.isEmpty())
         return CsvExportEnd::Cancelled;
     common::SaveFolder(master, common::PatternCsv, path);

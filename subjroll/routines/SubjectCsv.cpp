@@ -1,7 +1,9 @@
 #include "SubjectCsv.h"
 #include "SubjectReview.h"
 #include "common/CsvFields.h"
+#include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
+#include "common/SubjectPicker.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 
@@ -39,9 +41,8 @@ QStringList subjectCsvLines(SubjrollState& state, const QString& subject, const 
 
 CsvExportEnd ExportSubjectCsv(SubjrollState& state, const QString& pickerText)
 {
-    const QString subject = subjectCodeOf(pickerText);
-    const QString path = platform::dialogs().saveFileName(
-        QStringLiteral("CSV出力"), common::GetSavedFolder(state.context.master, common::SubjectCsv), kCsvFilter);
+    const QString subject = common::subjectCodeOf(pickerText);
+    const QString path = common::askCsvSavePath(state.context.master, common::SubjectCsv);
     if (path.isEmpty())
         return CsvExportEnd::Cancelled;
     common::SaveFolder(state.context.master, common::SubjectCsv, path);

@@ -5,21 +5,6 @@ namespace subjroll {
 
 using namespace common::stats;
 
-QStringList LoadSubjectMasterList(const QSqlDatabase& master)
-{
-    QStringList items;
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
-    while (query.next())
-        items << platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
-    return items;
-}
-
-QString subjectCodeOf(const QString& pickerText)
-{
-    const qsizetype dash = pickerText.indexOf(u'-');
-    return dash < 0 ? pickerText : pickerText.left(dash);
-}
-
 std::optional<LessonHeadings> loadLessonHeadings(const common::AppContext& context, const QString& subject)
 {
     const std::optional<LessonList> list = readLessonList(context.attendance, subject);

@@ -7,15 +7,10 @@
 #include <optional>
 #include <vector>
 
-// The review by subject: the subject picker, the lesson headings and one row per registration.
+// The review by subject: the lesson headings and one row per registration (the picker is common/SubjectPicker.h).
 namespace subjroll {
 
 constexpr int kShownLessons = 31;
-
-// One item per subject, ordered by code: code, "-", name.
-QStringList LoadSubjectMasterList(const QSqlDatabase& master);
-// The text before the first "-", or the whole text.
-QString subjectCodeOf(const QString& pickerText);
 
 // The headings of the lesson columns 1..31 and the number of held lessons; nullopt when the subject
 // has no lesson list yet.

@@ -1,4 +1,5 @@
 #include "PatternEditorWindow.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -14,12 +15,15 @@
 
 namespace subjroll {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+
 namespace {
 
 QLineEdit* makeBox(const QString& name, Qt::Alignment alignment, QWidget* parent)
 {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(name);
+    auto* box = makeLineEdit(name, parent);
     box->setAlignment(alignment);
     return box;
 }
@@ -51,8 +55,7 @@ PatternEditorWindow::PatternEditorWindow(SubjrollState& state, QWidget* parent)
     columns->addLayout(left);
 
     auto* right = new QVBoxLayout;
-    m_spareCaption = new QLabel(this);
-    m_spareCaption->setObjectName(QStringLiteral("fpt_h3n"));
+    m_spareCaption = makeLabel(QStringLiteral("fpt_h3n"), QString(), this);
     QLabel* headingCaptions[] = {new QLabel(QStringLiteral("学籍番号"), this), new QLabel(QStringLiteral("氏名"), this),
                                  m_spareCaption};
     for (int i = 0; i < 3; ++i) {
@@ -64,12 +67,9 @@ PatternEditorWindow::PatternEditorWindow(SubjrollState& state, QWidget* parent)
     columns->addLayout(right);
 
     auto* buttons = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("更新 "), this);
-    m_save->setObjectName(QStringLiteral("bt_koushi"));
-    m_delete = new QPushButton(QStringLiteral("削除"), this);
-    m_delete->setObjectName(QStringLiteral("bt_del"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("Command2"));
+    m_save = makeButton(QStringLiteral("bt_koushi"), QStringLiteral("更新 "), this);
+    m_delete = makeButton(QStringLiteral("bt_del"), QStringLiteral("削除"), this);
+    auto* end = makeButton(QStringLiteral("Command2"), QStringLiteral("終了"), this);
     buttons->addStretch();
     buttons->addWidget(m_save);
     buttons->addWidget(m_delete);

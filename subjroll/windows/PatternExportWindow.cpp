@@ -1,5 +1,6 @@
 #include "PatternExportWindow.h"
 #include "Navigation.h"
+#include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -16,6 +17,10 @@
 
 namespace subjroll {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeTitle;
+
 PatternExportWindow::PatternExportWindow(SubjrollState& state, QWidget* parent)
     : QWidget(parent), m_state(state)
 {
@@ -24,17 +29,11 @@ PatternExportWindow::PatternExportWindow(SubjrollState& state, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("外部出力ファイル設定"), this);
-    title->setObjectName(QStringLiteral("Label1"));
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("外部出力ファイル設定"), this);
     layout->addWidget(title);
 
     auto* row = new QHBoxLayout;
-    auto* caption = new QLabel(QStringLiteral("出席パターン"), this);
-    caption->setObjectName(QStringLiteral("Label3"));
+    auto* caption = makeLabel(QStringLiteral("Label3"), QStringLiteral("出席パターン"), this);
     row->addWidget(caption);
     m_pattern = new QComboBox(this);
     m_pattern->setObjectName(QStringLiteral("fpt"));
@@ -42,16 +41,13 @@ PatternExportWindow::PatternExportWindow(SubjrollState& state, QWidget* parent)
     m_pattern->setInsertPolicy(QComboBox::NoInsert);
     m_pattern->setMinimumWidth(platform::twipsToPixels(3000, this));
     row->addWidget(m_pattern, 1);
-    auto* change = new QPushButton(QStringLiteral("パターン追加変更"), this);
-    change->setObjectName(QStringLiteral("bt_henko"));
+    auto* change = makeButton(QStringLiteral("bt_henko"), QStringLiteral("パターン追加変更"), this);
     row->addWidget(change);
     layout->addLayout(row);
 
     auto* buttons = new QHBoxLayout;
-    auto* exportButton = new QPushButton(QStringLiteral("CSV出力"), this);
-    exportButton->setObjectName(QStringLiteral("Command1"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("Command3"));
+    auto* exportButton = makeButton(QStringLiteral("Command1"), QStringLiteral("CSV出力"), this);
+    auto* end = makeButton(QStringLiteral("Command3"), QStringLiteral("終了"), this);
     buttons->addStretch();
     buttons->addWidget(exportButton);
     buttons->addWidget(end);

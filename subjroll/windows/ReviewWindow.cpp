@@ -1,5 +1,7 @@
 #include "ReviewWindow.h"
 #include "Navigation.h"
+#include "common/SubjectPicker.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -19,6 +21,11 @@
 
 namespace subjroll {
 
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
+using common::ui::makeTitle;
+
 namespace {
 
 const QString kChooseSubjectMessage = QStringLiteral("科目を選択してください");
@@ -36,20 +43,6 @@ const QColor kRed(255, 0, 0);
 const QColor kYellow(255, 255, 0);
 constexpr Qt::Alignment kLeftBottom = Qt::AlignLeft | Qt::AlignBottom;
 constexpr Qt::Alignment kRightCentre = Qt::AlignRight | Qt::AlignVCenter;
-
-QLabel* makeLabel(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QPushButton* makeButton(const QString& name, const QString& text, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
 
 QTableWidgetItem* cell(QTableWidget* grid, int row, int column)
 {
@@ -93,11 +86,7 @@ ReviewWindow::ReviewWindow(SubjrollState& state, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = makeLabel(QStringLiteral("Label1"), QStringLiteral("subjroll"), this);
-    QFont titleFont = title->font();
-    titleFont.setPointSize(titleFont.pointSize() + 4);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
+    auto* title = makeTitle(QStringLiteral("Label1"), QStringLiteral("subjroll"), this);
     layout->addWidget(title);
 
     auto* top = new QHBoxLayout;
@@ -107,8 +96,7 @@ ReviewWindow::ReviewWindow(SubjrollState& state, QWidget* parent)
     m_subject->setMinimumWidth(platform::twipsToPixels(3000, this));
     top->addWidget(m_subject);
     top->addWidget(makeLabel(QStringLiteral("Label5"), QStringLiteral("人数"), this));
-    m_count = new QLineEdit(this);
-    m_count->setObjectName(QStringLiteral("fninsu"));
+    m_count = makeLineEdit(QStringLiteral("fninsu"), this);
     m_count->setReadOnly(true);
     m_count->setMaximumWidth(platform::twipsToPixels(700, this));
     top->addWidget(m_count);
@@ -155,7 +143,7 @@ void ReviewWindow::load()
 {
     try {
         m_subject->clear();
-        m_subject->addItems(LoadSubjectMasterList(m_state.context.master));
+        m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
         m_subject->setCurrentIndex(-1);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
@@ -171,7 +159,7 @@ void ReviewWindow::onSubjectChosen()
 
 void ReviewWindow::InitSubjectGrid()
 {
-    const QString subject = subjectCodeOf(m_subject->currentText());
+    const QString subject = common::subjectCodeOf(m_subject->currentText());
     m_grid->clearContents();
     if (!subject.isEmpty()) {
         std::optional<LessonHeadings> headings;
@@ -206,7 +194,7 @@ void ReviewWindow::InitSubjectGrid()
 
 void ReviewWindow::BuildSubjectGrid()
 {
-    const QString subject = subjectCodeOf(m_subject->currentText());
+    const QString subject = common::subjectCodeOf(m_subject->currentText());
     if (subject.isEmpty())
         return;
     std::vector<ReviewRow> rows;
@@ -272,7 +260,7 @@ void ReviewWindow::onPatternExport()
 {
     if (!subjectChosen())
         return;
-    m_state.selectedSubjectCode = subjectCodeOf(m_subject->currentText());
+    m_state.selectedSubjectCode = common::subjectCodeOf(m_subject->currentText());
     showPatternExport(m_state);
 }
 

@@ -1,4 +1,5 @@
 #include "TimetableWindow.h"
+#include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -15,6 +16,10 @@
 #include <QVBoxLayout>
 
 namespace timetabler {
+
+using common::ui::makeButton;
+using common::ui::makeLabel;
+using common::ui::makeLineEdit;
 
 namespace {
 
@@ -66,8 +71,7 @@ TimetableWindow::TimetableWindow(common::AppContext& context, QWidget* parent) :
     connect(m_weekdays, &QButtonGroup::idClicked, this, &TimetableWindow::weekdayClicked);
 
     auto* right = new QVBoxLayout;
-    m_caption = new QLabel(this);
-    m_caption->setObjectName(QStringLiteral("lb_youbi"));
+    m_caption = makeLabel(QStringLiteral("lb_youbi"), QString(), this);
     QFont captionFont = m_caption->font();
     captionFont.setPointSize(captionFont.pointSize() * 3 / 2);
     m_caption->setFont(captionFont);
@@ -77,8 +81,7 @@ TimetableWindow::TimetableWindow(common::AppContext& context, QWidget* parent) :
     periods->addWidget(new QLabel(QStringLiteral("時間"), this), 0, 1, Qt::AlignHCenter);
     for (int i = 0; i < kPeriods; ++i) {
         periods->addWidget(new QLabel(QString(QChar(u'１' + i)) + QStringLiteral("時間目"), this), i + 1, 0);
-        m_spans[i] = new QLineEdit(this);
-        m_spans[i]->setObjectName(QStringLiteral("Text1_%1").arg(i));
+        m_spans[i] = makeLineEdit(QStringLiteral("Text1_%1").arg(i), this);
         m_spans[i]->setReadOnly(true);
         m_spans[i]->setFocusPolicy(Qt::NoFocus);
         m_pickers[i] = new QComboBox(this);
@@ -92,10 +95,8 @@ TimetableWindow::TimetableWindow(common::AppContext& context, QWidget* parent) :
     right->addLayout(periods);
 
     auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("登録 "), this);
-    save->setObjectName(QStringLiteral("bt_kosin"));
-    auto* end = new QPushButton(QStringLiteral("終了"), this);
-    end->setObjectName(QStringLiteral("bt_end"));
+    auto* save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
+    auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     buttons->addStretch();
     buttons->addWidget(save);
     buttons->addWidget(end);
