@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Values.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <map>
@@ -74,11 +75,47 @@ void appendCells(QVariantList& values, const DayCells& cells)
         values << (cell ? QVariant(*cell) : QVariant());
 }
 
+// Sjigen and Shantei are whole-number columns; the rules below still take a value that comes back as text.
+bool isWholeNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Periods compare as text; two whole numbers need no text for that.
+bool samePeriod(const QVariant& a, const QVariant& b)
+{
+    if (isWholeNumber(a) && isWholeNumber(b))
+        return a.toLongLong() == b.toLongLong();
+    return a.toString() == b.toString();
+}
+
 // A judgement as a tally slot holds it: the stored code as text, an empty judgement empty.
 QVariant slotValue(const QVariant& judgement)
 {
     if (judgement.isNull())
         return QVariant(QMetaType(QMetaType::QString));
+    // The codes come by the hundred thousand: their texts are made once.
+    static const std::array<QVariant, 10> kDigits = [] {
+        std::array<QVariant, 10> digits;
+        for (int i = 0; i < 10; ++i)
+            digits[i] = QString::number(i);
+        return digits;
+    }();
+    if (isWholeNumber(judgement)) {
+        const qint64 code = judgement.toLongLong();
+        if (code >= 0 && code < 10)
+            return kDigits[code];
+    }
     return judgement.toString();
 }
 
@@ -86,6 +123,8 @@ bool isAttended(const QVariant& judgement)
 {
     if (judgement.isNull())
         return false;
+    if (isWholeNumber(judgement))
+        return judgement.toLongLong() != 0;
     const QString text = judgement.toString().trimmed();
     return !text.isEmpty() && text != QLatin1String("0") && platform::values::toNumber(text) != 0.0;
 }
@@ -210,8 +249,7 @@ private:
         std::vector<int> slotOfRow;
         slotOfRow.reserve(rows.size());
         for (const AuthRow& row : rows) {
-            if (lessons.empty() || lessons.back()->date != row.date
-                || lessons.back()->period.toString() != row.period.toString()) {
+            if (lessons.empty() || lessons.back()->date != row.date || !samePeriod(lessons.back()->period, row.period)) {
                 if (static_cast<int>(lessons.size()) == kMaxLessonsPerSubject)
                     return {false, tooManyLessonsMessage(subject)};
                 lessons.push_back(&row);
@@ -220,7 +258,7 @@ private:
         }
         writeLessonList(subject, lessons);
 
-        std::map<QString, CardTally> tallies;
+        QHash<QString, CardTally> tallies;
         for (size_t i = 0; i < rows.size(); ++i) {
             const AuthRow& row = rows[i];
             CardTally& tally = tallies[row.card];
@@ -235,12 +273,15 @@ private:
 
     void noteWindowDay(const QString& subject, const AuthRow& row)
     {
-        if (row.date < m_startText || row.date > m_endText)
-            return;
-        const std::optional<QDate> date = platform::values::parseDate(row.date);
-        if (!date)
-            return;
-        const int day = stats::dayIndex(m_start, *date);
+        // A lesson's rows share its date: the day is worked out once per date.
+        if (row.date != m_lastDate) {
+            m_lastDate = row.date;
+            m_lastDay = 0;
+            if (row.date >= m_startText && row.date <= m_endText)
+                if (const std::optional<QDate> date = platform::values::parseDate(row.date))
+                    m_lastDay = stats::dayIndex(m_start, *date);
+        }
+        const int day = m_lastDay;
         if (!stats::isDayInWindow(day))
             return;
         ++m_window.rows;
@@ -281,7 +322,7 @@ private:
         }
     }
 
-    void writeTallies(const QString& subject, int lessonCount, const std::map<QString, CardTally>& tallies)
+    void writeTallies(const QString& subject, int lessonCount, const QHash<QString, CardTally>& tallies)
     {
         QSet<QString> existing;
         {
@@ -300,7 +341,9 @@ private:
         static const QString insert =
             QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt, %1) VALUES (?, 1, ?, ?, ?, %2)")
                 .arg(slotColumns().join(QStringLiteral(", ")), placeholders(kMaxLessonsPerSubject));
-        for (const auto& [card, tally] : tallies) {
+        for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
+            const QString& card = it.key();
+            const CardTally& tally = it.value();
             QVariantList slotValues;
             for (const QVariant& slot : tally.slotValues)
                 slotValues << (slot.isValid() ? slot : QVariant(QString(QLatin1String(""))));
@@ -479,6 +522,8 @@ private:
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
+    QString m_lastDate;
+    int m_lastDay = 0;
 };
 
 } // namespace
