@@ -1,4 +1,5 @@
 #include "StatisticsRebuild.h"
+#include "BatchedRows.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
@@ -65,6 +66,23 @@ QStringList periodColumns()
     for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
         columns << stats::periodColumn(i);
     return columns;
+}
+
+// The rows the rebuild writes by the thousand, and how they are written in batches.
+QSet<QString> wholeNumberColumns()
+{
+    QSet<QString> columns{QStringLiteral("kbn"), QStringLiteral("jcnt"), QStringLiteral("scnt"), QStringLiteral("renzoku")};
+    for (const QString& column : dayColumns())
+        columns.insert(column);
+    return columns;
+}
+BatchedTable talliesTable(const QStringList& columns)
+{
+    return {QStringLiteral("科目別出欠状況データ"), columns, wholeNumberColumns()};
+}
+BatchedTable windowTable(const QStringList& columns)
+{
+    return {QStringLiteral("出欠状況データ"), columns, wholeNumberColumns()};
 }
 
 QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
@@ -154,7 +172,14 @@ public:
         : m_db(context.attendance), m_connectionString(context.attendanceConnectionString),
           m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
           m_startText(platform::values::toShortDate(m_start)),
-          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress)
+          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
+          m_tallyUpdates(m_db, talliesTable(slotColumns() + QStringList{"jcnt", "scnt"}), {"kamoku", "Gno"},
+                         QStringLiteral("kbn = 1")),
+          m_tallyInserts(m_db, talliesTable(QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
+          m_subjectRowUpdates(m_db, windowTable(dayColumns()), {"gno", "kamoku"}),
+          m_subjectRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
+          m_summaryRowUpdates(m_db, windowTable(dayColumns() + QStringList{"SGsur", "renzoku"}), {"gno", "kamoku"}),
+          m_summaryRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns() + QStringList{"SGsur", "renzoku"}))
     {
     }
 
@@ -237,6 +262,8 @@ private:
         RebuildOutcome outcome = finishSubject();
         if (!outcome.message.isEmpty())
             return outcome;
+        m_tallyUpdates.flush();
+        m_tallyInserts.flush();
         m_progress.setValue(kAfterTallies);
         m_progress.yieldToEvents();
         return {};
@@ -335,12 +362,6 @@ private:
         // Lessons held, on every tally row of the subject, attended or not.
         execute(QStringLiteral("UPDATE 科目別出欠状況データ SET jcnt = ? WHERE kamoku = ? AND kbn = 1"),
                 {lessonCount, subject});
-        static const QString update = QStringLiteral(
-            "UPDATE 科目別出欠状況データ SET %1, jcnt = ?, scnt = ? WHERE kamoku = ? AND kbn = 1 AND Gno = ?")
-                                          .arg(assignments(slotColumns()));
-        static const QString insert =
-            QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt, %1) VALUES (?, 1, ?, ?, ?, %2)")
-                .arg(slotColumns().join(QStringLiteral(", ")), placeholders(kMaxLessonsPerSubject));
         for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
             const QString& card = it.key();
             const CardTally& tally = it.value();
@@ -348,9 +369,9 @@ private:
             for (const QVariant& slot : tally.slotValues)
                 slotValues << (slot.isValid() ? slot : QVariant(QString(QLatin1String(""))));
             if (existing.contains(card))
-                execute(update, slotValues + QVariantList{lessonCount, tally.attended, subject, card});
+                m_tallyUpdates.add(slotValues + QVariantList{lessonCount, tally.attended, subject, card});
             else
-                execute(insert, QVariantList{subject, card, lessonCount, tally.attended} + slotValues);
+                m_tallyInserts.add(QVariantList{subject, 1, card, lessonCount, tally.attended} + slotValues);
         }
     }
 
@@ -418,11 +439,6 @@ private:
         if (total == 0)
             return false;
 
-        static const QString updateSubject = QStringLiteral("UPDATE 出欠状況データ SET %1 WHERE gno = ? AND kamoku = ?")
-                                                 .arg(assignments(dayColumns()));
-        static const QString insertSubject = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1) VALUES (?, ?, ?, %2)")
-                                                 .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
-
         qint64 done = 0;
         for (auto& [card, rows] : cards) {
             if (rows.subjects.empty())
@@ -452,13 +468,17 @@ private:
                 QVariantList values;
                 appendCells(values, cells);
                 if (!entry.second)
-                    execute(insertSubject, QVariantList{card, subject, m_start} + values);
+                    m_subjectRowInserts.add(QVariantList{card, subject, m_start} + values);
                 else if (changed)
-                    execute(updateSubject, values + QVariantList{card, subject});
+                    m_subjectRowUpdates.add(values + QVariantList{card, subject});
             }
             writeSummaryRows(card, rows.summaryExists, absences, attendances, lates, earlyLeaves);
             m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
         }
+        m_subjectRowUpdates.flush();
+        m_subjectRowInserts.flush();
+        m_summaryRowUpdates.flush();
+        m_summaryRowInserts.flush();
         m_progress.setValue(kProgressMaximum);
         m_progress.yieldToEvents();
         return true;
@@ -470,10 +490,6 @@ private:
                           const std::array<int, kStatusWindowDays>& lates,
                           const std::array<int, kStatusWindowDays>& earlyLeaves)
     {
-        static const QString update = QStringLiteral("UPDATE 出欠状況データ SET %1, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
-                                          .arg(assignments(dayColumns()));
-        static const QString insert = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, SGsur, renzoku) VALUES (?, ?, ?, %2, ?, ?)")
-                                          .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
         const std::array<const std::array<int, kStatusWindowDays>*, 4> counts{&absences, &attendances, &lates, &earlyLeaves};
         int attendedDays = 0;
         int lessonDays = 0;
@@ -501,9 +517,9 @@ private:
             const int run = stats::trailingDaysWithoutAttendance(cells);
             const QString kamoku = stats::kSummarySubjects[t];
             if (exists[t])
-                execute(update, values + QVariantList{rate, run, card, kamoku});
+                m_summaryRowUpdates.add(values + QVariantList{rate, run, card, kamoku});
             else
-                execute(insert, QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
+                m_summaryRowInserts.add(QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
         }
     }
 
@@ -522,6 +538,12 @@ private:
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
+    BatchedUpdate m_tallyUpdates;
+    BatchedInsert m_tallyInserts;
+    BatchedUpdate m_subjectRowUpdates;
+    BatchedInsert m_subjectRowInserts;
+    BatchedUpdate m_summaryRowUpdates;
+    BatchedInsert m_summaryRowInserts;
     QString m_lastDate;
     int m_lastDay = 0;
 };
