@@ -129,13 +129,16 @@ Attendance School::attendance(int student, const QDate& date, int period) const
     return a;
 }
 
-School buildSchool(const common::PeriodTimes& periods)
+School buildSchool(const common::PeriodTimes& periods, History history)
 {
     School school;
+    school.history = history;
     school.periods = periods;
     school.termStart = QDate(2025, 4, 7); // a Monday
     school.termEnd = school.termStart.addDays(kTermWeeks * 7 - 1);
-    school.day = school.termStart.addDays(17 * 7 + 2); // Wednesday of week 18
+    const bool wholeTerm = history == History::WholeTerm;
+    school.day = wholeTerm ? school.termEnd.addDays(1) : school.termStart.addDays(17 * 7 + 2); // Wednesday of week 18
+    const int lessonsPerCohort = wholeTerm ? kSubjectsPerCohort : 15;
 
     for (int i = 0; i < kCohorts * kStudentsPerCohort; ++i) {
         Student s;
@@ -159,7 +162,7 @@ School buildSchool(const common::PeriodTimes& periods)
         const int j = s % kSubjectsPerCohort;
         subject.code = QString::number(1001 + s);
         subject.name = kSubjectNames[(j + cohort) % kSubjectNames.size()] + QStringLiteral("（%1）").arg(cohort + 1);
-        subject.meetingsPerWeek = j < 5 ? 2 : 1;
+        subject.meetingsPerWeek = j < 5 && !wholeTerm ? 2 : 1;
         subject.teacher = s / 2; // two subjects of one cohort: never two lessons at once
         school.subjects.push_back(subject);
     }
@@ -189,7 +192,7 @@ School buildSchool(const common::PeriodTimes& periods)
         for (int s = 0; s < kSlotsPerWeek; ++s)
             if (s % 2 == cohort % 2)
                 cohortSlots.push_back(s);
-        for (int k = 0; k < 15; ++k) {
+        for (int k = 0; k < lessonsPerCohort; ++k) {
             const int slot = cohortSlots[(k + 3 * cohort) % 15];
             school.weekly.push_back({slot / common::kPeriodsPerDay, slot % common::kPeriodsPerDay + 1,
                                      cohort * kSubjectsPerCohort + k % kSubjectsPerCohort, cohort / 2});

@@ -51,12 +51,18 @@ struct Attendance {
     int judgement = 0;  // what the suite makes of it (history only)
 };
 
+// How much history the school has behind it: the main road's benchmarks stop at the Wednesday of week 18;
+// the statistics rebuild looks back on the whole term, and there every subject meets once a week, so that
+// none passes the 50 lessons a subject's lesson list holds.
+enum class History { UpToWeek18, WholeTerm };
+
 struct School {
     static constexpr int kRooms = 6;
 
+    History history = History::UpToWeek18;
     QDate termStart;
     QDate termEnd;
-    QDate day; // the benchmark day
+    QDate day; // the benchmark day; the Monday after the term for a whole term of history
     common::PeriodTimes periods;
 
     std::vector<Student> students;
@@ -72,7 +78,7 @@ struct School {
 };
 
 // Builds the school; the period times are the installation's (read from a prepared master database).
-School buildSchool(const common::PeriodTimes& periods);
+School buildSchool(const common::PeriodTimes& periods, History history = History::UpToWeek18);
 
 // Writes the school into freshly created, empty-of-data databases that already hold the schema and the
 // installation data: masters, registrations, timetable, calendar, history and statistics, all in one

@@ -53,16 +53,6 @@ double threadCpuSeconds()
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
 }
 
-class Stopwatch {
-public:
-    Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
-    Timing elapsed() const { return {seconds(m_wall), threadCpuSeconds() - m_cpu}; }
-
-private:
-    QElapsedTimer m_wall;
-    double m_cpu;
-};
-
 class QuietIntakeProgress : public rollgate::IntakeProgress {
 public:
     void showStatus(const QString&) override {}
@@ -76,7 +66,29 @@ public:
     void reset() override {}
 };
 
-// A fresh PostgreSQL database with the byte-wise "C" collation the suite relies on.
+QString sqlName(const QString& name) { return common::schema::sqlName(name); }
+
+QString rowKey(const QSqlQuery& query, int columns)
+{
+    QString key;
+    for (int i = 0; i < columns; ++i) {
+        const QVariant value = query.value(i);
+        key += value.isNull() ? QStringLiteral("\x01") : value.toString();
+        key += QChar(0x1f);
+    }
+    return key;
+}
+
+int scalarInt(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
+{
+    return platform::scalarSql(db, sql, values).toInt();
+}
+
+} // namespace
+
+Stopwatch::Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
+Timing Stopwatch::elapsed() const { return {seconds(m_wall), threadCpuSeconds() - m_cpu}; }
+
 QString createPostgresDatabase(const QString& server, const QString& name)
 {
     const QString admin = QStringLiteral("bench_pg_admin");
@@ -101,26 +113,6 @@ void dropPostgresDatabase(const QString& server, const QString& name)
     }
     platform::closeDatabase(admin);
 }
-
-QString sqlName(const QString& name) { return common::schema::sqlName(name); }
-
-QString rowKey(const QSqlQuery& query, int columns)
-{
-    QString key;
-    for (int i = 0; i < columns; ++i) {
-        const QVariant value = query.value(i);
-        key += value.isNull() ? QStringLiteral("\x01") : value.toString();
-        key += QChar(0x1f);
-    }
-    return key;
-}
-
-int scalarInt(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    return platform::scalarSql(db, sql, values).toInt();
-}
-
-} // namespace
 
 // ---- Measuring what a piece of work writes -------------------------------------------------------
 

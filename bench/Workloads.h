@@ -5,6 +5,7 @@
 #include "rollgate/routines/LessonAuthentication.h"
 #include "rollgate/routines/ReaderIntake.h"
 #include "rollgate/routines/RollgateState.h"
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariantList>
@@ -41,6 +42,22 @@ struct Timing {
     double wall = 0;
     double cpu = 0;
 };
+
+// Measures from its construction on.
+class Stopwatch {
+public:
+    Stopwatch();
+    Timing elapsed() const;
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+// A fresh PostgreSQL database with the byte-wise "C" collation the suite relies on; gives its connection
+// string. The drop leaves nothing behind and never throws.
+QString createPostgresDatabase(const QString& server, const QString& name);
+void dropPostgresDatabase(const QString& server, const QString& name);
 
 // Rows of one table as written by a piece of work (their after-images), for the engine-limit baseline.
 struct TableRows {

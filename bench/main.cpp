@@ -1,6 +1,7 @@
 // The main road against the engine's limit: the morning's reader intake and the authentication of a
 // whole day's lessons, on SQLite and on PostgreSQL, each beside a bulk insert of the same rows (the most
-// the engine can do) and beside the same work done the old way (no transaction).
+// the engine can do) and beside the same work done the old way (no transaction). The statistics rebuild
+// on a whole term of history is measured the same way (Rebuild.h).
 //
 //   velmora_bench [--benchmark_filter=SQLite/...]      PostgreSQL from VELMORA_TEST_PG (no Database key)
 //
@@ -8,6 +9,7 @@
 // VELMORA_BENCH_ITERATIONS (runs of each measured piece, default 3), VELMORA_BENCH_OLD_WAY_LESSONS
 // (lessons in the old-way slice, default 3), VELMORA_BENCH_KEEP=1 (keep the working folder and the
 // PostgreSQL databases).
+#include "Rebuild.h"
 #include "School.h"
 #include "Workloads.h"
 #include "common/PeriodTimesLoader.h"
@@ -116,6 +118,7 @@ public:
             QDir(m_folder).removeRecursively();
     }
 
+    const QString& folder() const { return m_folder; }
     const bench::School& school() const { return m_school; }
     int lines() const
     {
@@ -481,11 +484,15 @@ int main(int argc, char** argv)
     try {
         BenchRun run;
         g_run = &run;
-        for (const auto& engine : run.engines())
+        for (const auto& engine : run.engines()) {
             registerEngine(engine.get());
+            bench::registerRebuildBenchmarks(engine->engine(), run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"));
+        }
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(run, reporter.figures);
+        bench::printRebuildSummary();
+        bench::closeRebuildBenchmarks();
         for (const auto& [name, figure] : reporter.figures)
             if (!figure.error.empty())
                 status = 1;

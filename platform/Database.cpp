@@ -185,6 +185,9 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
         pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        // Room for the pages a batch rewrites (the statistics rebuild rewrites every statistics row); the
+        // default 2 MB would send it back to the file for pages it had just written.
+        pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
         return registerOpen(db);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);

@@ -124,8 +124,11 @@ std::vector<TableDef> buildTables()
         TableDef auth{QStringLiteral("出席認証データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
         auth.columns.insert(auth.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
                                                  text("ShanteiN"), text("Sgyo")});
+        // ix_auth_subject hands the statistics rebuild every row it reads in subject and lesson order from the
+        // index alone, without sorting or visiting the whole history.
         auth.indexes = {{QStringLiteral("ix_auth_lesson"), {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false},
-                        {QStringLiteral("ix_auth_card"), {"Sgno"}, false}};
+                        {QStringLiteral("ix_auth_card"), {"Sgno"}, false},
+                        {QStringLiteral("ix_auth_subject"), {"Skamoku", "Sdate", "Sjigen", "Sgno", "Shantei"}, false}};
         t.push_back(std::move(auth));
     }
 

@@ -1,8 +1,10 @@
 #include "StatisticsRebuild.h"
+#include "BatchedRows.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 
+#include <QHash>
 #include <QSet>
 #include <cmath>
 #include <map>
@@ -66,6 +68,23 @@ QStringList periodColumns()
     return columns;
 }
 
+// The rows the rebuild writes by the thousand, and how they are written in batches.
+QSet<QString> wholeNumberColumns()
+{
+    QSet<QString> columns{QStringLiteral("kbn"), QStringLiteral("jcnt"), QStringLiteral("scnt"), QStringLiteral("renzoku")};
+    for (const QString& column : dayColumns())
+        columns.insert(column);
+    return columns;
+}
+BatchedTable talliesTable(const QStringList& columns)
+{
+    return {QStringLiteral("科目別出欠状況データ"), columns, wholeNumberColumns()};
+}
+BatchedTable windowTable(const QStringList& columns)
+{
+    return {QStringLiteral("出欠状況データ"), columns, wholeNumberColumns()};
+}
+
 QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
 void appendCells(QVariantList& values, const DayCells& cells)
@@ -74,11 +93,47 @@ void appendCells(QVariantList& values, const DayCells& cells)
         values << (cell ? QVariant(*cell) : QVariant());
 }
 
+// Sjigen and Shantei are whole-number columns; the rules below still take a value that comes back as text.
+bool isWholeNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Periods compare as text; two whole numbers need no text for that.
+bool samePeriod(const QVariant& a, const QVariant& b)
+{
+    if (isWholeNumber(a) && isWholeNumber(b))
+        return a.toLongLong() == b.toLongLong();
+    return a.toString() == b.toString();
+}
+
 // A judgement as a tally slot holds it: the stored code as text, an empty judgement empty.
 QVariant slotValue(const QVariant& judgement)
 {
     if (judgement.isNull())
         return QVariant(QMetaType(QMetaType::QString));
+    // The codes come by the hundred thousand: their texts are made once.
+    static const std::array<QVariant, 10> kDigits = [] {
+        std::array<QVariant, 10> digits;
+        for (int i = 0; i < 10; ++i)
+            digits[i] = QString::number(i);
+        return digits;
+    }();
+    if (isWholeNumber(judgement)) {
+        const qint64 code = judgement.toLongLong();
+        if (code >= 0 && code < 10)
+            return kDigits[code];
+    }
     return judgement.toString();
 }
 
@@ -86,6 +141,8 @@ bool isAttended(const QVariant& judgement)
 {
     if (judgement.isNull())
         return false;
+    if (isWholeNumber(judgement))
+        return judgement.toLongLong() != 0;
     const QString text = judgement.toString().trimmed();
     return !text.isEmpty() && text != QLatin1String("0") && platform::values::toNumber(text) != 0.0;
 }
@@ -115,7 +172,14 @@ public:
         : m_db(context.attendance), m_connectionString(context.attendanceConnectionString),
           m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
           m_startText(platform::values::toShortDate(m_start)),
-          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress)
+          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
+          m_tallyUpdates(m_db, talliesTable(slotColumns() + QStringList{"jcnt", "scnt"}), {"kamoku", "Gno"},
+                         QStringLiteral("kbn = 1")),
+          m_tallyInserts(m_db, talliesTable(QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
+          m_subjectRowUpdates(m_db, windowTable(dayColumns()), {"gno", "kamoku"}),
+          m_subjectRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
+          m_summaryRowUpdates(m_db, windowTable(dayColumns() + QStringList{"SGsur", "renzoku"}), {"gno", "kamoku"}),
+          m_summaryRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns() + QStringList{"SGsur", "renzoku"}))
     {
     }
 
@@ -198,6 +262,8 @@ private:
         RebuildOutcome outcome = finishSubject();
         if (!outcome.message.isEmpty())
             return outcome;
+        m_tallyUpdates.flush();
+        m_tallyInserts.flush();
         m_progress.setValue(kAfterTallies);
         m_progress.yieldToEvents();
         return {};
@@ -210,8 +276,7 @@ private:
         std::vector<int> slotOfRow;
         slotOfRow.reserve(rows.size());
         for (const AuthRow& row : rows) {
-            if (lessons.empty() || lessons.back()->date != row.date
-                || lessons.back()->period.toString() != row.period.toString()) {
+            if (lessons.empty() || lessons.back()->date != row.date || !samePeriod(lessons.back()->period, row.period)) {
                 if (static_cast<int>(lessons.size()) == kMaxLessonsPerSubject)
                     return {false, tooManyLessonsMessage(subject)};
                 lessons.push_back(&row);
@@ -220,7 +285,7 @@ private:
         }
         writeLessonList(subject, lessons);
 
-        std::map<QString, CardTally> tallies;
+        QHash<QString, CardTally> tallies;
         for (size_t i = 0; i < rows.size(); ++i) {
             const AuthRow& row = rows[i];
             CardTally& tally = tallies[row.card];
@@ -235,12 +300,15 @@ private:
 
     void noteWindowDay(const QString& subject, const AuthRow& row)
     {
-        if (row.date < m_startText || row.date > m_endText)
-            return;
-        const std::optional<QDate> date = platform::values::parseDate(row.date);
-        if (!date)
-            return;
-        const int day = stats::dayIndex(m_start, *date);
+        // A lesson's rows share its date: the day is worked out once per date.
+        if (row.date != m_lastDate) {
+            m_lastDate = row.date;
+            m_lastDay = 0;
+            if (row.date >= m_startText && row.date <= m_endText)
+                if (const std::optional<QDate> date = platform::values::parseDate(row.date))
+                    m_lastDay = stats::dayIndex(m_start, *date);
+        }
+        const int day = m_lastDay;
         if (!stats::isDayInWindow(day))
             return;
         ++m_window.rows;
@@ -281,7 +349,7 @@ private:
         }
     }
 
-    void writeTallies(const QString& subject, int lessonCount, const std::map<QString, CardTally>& tallies)
+    void writeTallies(const QString& subject, int lessonCount, const QHash<QString, CardTally>& tallies)
     {
         QSet<QString> existing;
         {
@@ -294,20 +362,16 @@ private:
         // Lessons held, on every tally row of the subject, attended or not.
         execute(QStringLiteral("UPDATE 科目別出欠状況データ SET jcnt = ? WHERE kamoku = ? AND kbn = 1"),
                 {lessonCount, subject});
-        static const QString update = QStringLiteral(
-            "UPDATE 科目別出欠状況データ SET %1, jcnt = ?, scnt = ? WHERE kamoku = ? AND kbn = 1 AND Gno = ?")
-                                          .arg(assignments(slotColumns()));
-        static const QString insert =
-            QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt, %1) VALUES (?, 1, ?, ?, ?, %2)")
-                .arg(slotColumns().join(QStringLiteral(", ")), placeholders(kMaxLessonsPerSubject));
-        for (const auto& [card, tally] : tallies) {
+        for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
+            const QString& card = it.key();
+            const CardTally& tally = it.value();
             QVariantList slotValues;
             for (const QVariant& slot : tally.slotValues)
                 slotValues << (slot.isValid() ? slot : QVariant(QString(QLatin1String(""))));
             if (existing.contains(card))
-                execute(update, slotValues + QVariantList{lessonCount, tally.attended, subject, card});
+                m_tallyUpdates.add(slotValues + QVariantList{lessonCount, tally.attended, subject, card});
             else
-                execute(insert, QVariantList{subject, card, lessonCount, tally.attended} + slotValues);
+                m_tallyInserts.add(QVariantList{subject, 1, card, lessonCount, tally.attended} + slotValues);
         }
     }
 
@@ -375,11 +439,6 @@ private:
         if (total == 0)
             return false;
 
-        static const QString updateSubject = QStringLiteral("UPDATE 出欠状況データ SET %1 WHERE gno = ? AND kamoku = ?")
-                                                 .arg(assignments(dayColumns()));
-        static const QString insertSubject = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1) VALUES (?, ?, ?, %2)")
-                                                 .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
-
         qint64 done = 0;
         for (auto& [card, rows] : cards) {
             if (rows.subjects.empty())
@@ -409,13 +468,17 @@ private:
                 QVariantList values;
                 appendCells(values, cells);
                 if (!entry.second)
-                    execute(insertSubject, QVariantList{card, subject, m_start} + values);
+                    m_subjectRowInserts.add(QVariantList{card, subject, m_start} + values);
                 else if (changed)
-                    execute(updateSubject, values + QVariantList{card, subject});
+                    m_subjectRowUpdates.add(values + QVariantList{card, subject});
             }
             writeSummaryRows(card, rows.summaryExists, absences, attendances, lates, earlyLeaves);
             m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
         }
+        m_subjectRowUpdates.flush();
+        m_subjectRowInserts.flush();
+        m_summaryRowUpdates.flush();
+        m_summaryRowInserts.flush();
         m_progress.setValue(kProgressMaximum);
         m_progress.yieldToEvents();
         return true;
@@ -427,10 +490,6 @@ private:
                           const std::array<int, kStatusWindowDays>& lates,
                           const std::array<int, kStatusWindowDays>& earlyLeaves)
     {
-        static const QString update = QStringLiteral("UPDATE 出欠状況データ SET %1, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
-                                          .arg(assignments(dayColumns()));
-        static const QString insert = QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, SGsur, renzoku) VALUES (?, ?, ?, %2, ?, ?)")
-                                          .arg(dayColumns().join(QStringLiteral(", ")), placeholders(kStatusWindowDays));
         const std::array<const std::array<int, kStatusWindowDays>*, 4> counts{&absences, &attendances, &lates, &earlyLeaves};
         int attendedDays = 0;
         int lessonDays = 0;
@@ -458,9 +517,9 @@ private:
             const int run = stats::trailingDaysWithoutAttendance(cells);
             const QString kamoku = stats::kSummarySubjects[t];
             if (exists[t])
-                execute(update, values + QVariantList{rate, run, card, kamoku});
+                m_summaryRowUpdates.add(values + QVariantList{rate, run, card, kamoku});
             else
-                execute(insert, QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
+                m_summaryRowInserts.add(QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
         }
     }
 
@@ -479,6 +538,14 @@ private:
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
+    BatchedUpdate m_tallyUpdates;
+    BatchedInsert m_tallyInserts;
+    BatchedUpdate m_subjectRowUpdates;
+    BatchedInsert m_subjectRowInserts;
+    BatchedUpdate m_summaryRowUpdates;
+    BatchedInsert m_summaryRowInserts;
+    QString m_lastDate;
+    int m_lastDay = 0;
 };
 
 } // namespace
