@@ -7,6 +7,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace platform {
 
@@ -32,11 +34,30 @@ QString requireKey(const QHash<QString, QString>& pairs, const QString& key)
     return value;
 }
 
+// Why the engine refused, in words the office understands, for the refusals a user can do something about.
+// SQLite gives its result code, PostgreSQL its SQLSTATE.
+QString reasonOf(const QSqlError& error)
+{
+    const QString code = error.nativeErrorCode();
+    if (code == QLatin1String("8") || code == QLatin1String("25006"))
+        return QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。");
+    if (code == QLatin1String("42501"))
+        return QStringLiteral("データベースへの書き込みが許可されていません。");
+    if (code == QLatin1String("5") || code == QLatin1String("6") || code == QLatin1String("55P03")
+        || code == QLatin1String("40001") || code == QLatin1String("40P01"))
+        return QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。");
+    if (code == QLatin1String("13") || code == QLatin1String("53100"))
+        return QStringLiteral("ディスクがいっぱいのため、データベースに書き込めませんでした。");
+    return {};
+}
+
 // A statement's error without its bound values, which may hold personal data.
 QString describe(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+    const QString reason = reasonOf(error);
+    const QString detail = QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+    return reason.isEmpty() ? detail : reason + QLatin1Char('\n') + detail;
 }
 
 // Each successful open gets a new number, so statements prepared on an earlier session of the same
@@ -66,6 +87,14 @@ QSqlDatabase registerOpen(QSqlDatabase db)
     openNumbers()[db.connectionName()] = ++g_lastOpen;
     statementCache().erase(db.connectionName());
     return db;
+}
+
+void setUpSqliteSession(const QSqlDatabase& db)
+{
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
 }
 
 } // namespace
@@ -128,10 +157,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             QSqlDatabase::removeDatabase(connectionName);
             throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(file.fileName(), why));
         }
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+        setUpSqliteSession(db);
         return registerOpen(db);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
@@ -307,6 +333,7 @@ QString fieldText(const QSqlQuery& query, const QString& column)
 
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    reopenIfReadOnly(m_db);
     if (!m_db.transaction())
         throw Failure(describe(m_db.lastError()));
     m_open = true;
@@ -314,8 +341,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 
 SqlTransaction::~SqlTransaction()
 {
-    if (m_open)
+    if (m_open) {
         m_db.rollback();
+        reopenIfReadOnly(m_db);
+    }
 }
 
 void SqlTransaction::commit()
@@ -326,9 +355,88 @@ void SqlTransaction::commit()
         const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
+        reopenIfReadOnly(m_db);
         throw Failure(describe(error));
     }
     m_open = false;
+}
+
+namespace {
+
+// The engine's own handle of a connection, or nullptr on the other engine (or a closed connection). The
+// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn).
+template <typename Handle>
+Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle* const*>(handle.data());
+}
+
+quint64 g_lastSavepoint = 0;
+
+void runOrThrow(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw Failure(describe(query.lastError()));
+}
+
+} // namespace
+
+bool transactionOpen(const QSqlDatabase& db)
+{
+    if (sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*"))
+        return sqlite3_get_autocommit(lite) == 0;
+    if (PGconn* pg = engineHandle<PGconn>(db, "pg_conn*"))
+        return PQtransactionStatus(pg) != PQTRANS_IDLE;
+    return false;
+}
+
+void reopenIfReadOnly(QSqlDatabase db)
+{
+    sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*");
+    if (!lite || sqlite3_db_readonly(lite, "main") != 1 || transactionOpen(db))
+        return;
+    db.close();
+    // Should the file still refuse, the connection opens read-only again and the next write says why.
+    if (db.open()) {
+        setUpSqliteSession(db);
+        registerOpen(db);
+    }
+}
+
+SqlSavepoint::SqlSavepoint(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (!transactionOpen(m_db)) {
+        m_transaction.emplace(m_db);
+        return;
+    }
+    m_name = QStringLiteral("velmora_unit_%1").arg(++g_lastSavepoint);
+    runOrThrow(m_db, QStringLiteral("SAVEPOINT %1").arg(m_name));
+}
+
+SqlSavepoint::~SqlSavepoint()
+{
+    if (m_done || m_name.isEmpty())
+        return; // a transaction of its own rolls back in its own guard
+    QSqlQuery undo(m_db);
+    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(m_name));
+    undo.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(m_name));
+}
+
+void SqlSavepoint::commit()
+{
+    if (m_done)
+        return;
+    if (m_transaction)
+        m_transaction->commit();
+    else
+        runOrThrow(m_db, QStringLiteral("RELEASE SAVEPOINT %1").arg(m_name));
+    m_done = true;
 }
 
 } // namespace platform
