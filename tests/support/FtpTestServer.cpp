@@ -10,8 +10,9 @@ namespace {
 
 QString faultScript()
 {
-    // The script ships beside this file in the source tree.
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/ftp_fault_server.py");
+    // The script ships beside this file in the source tree; the build names that folder (__FILE__ may be a
+    // path relative to wherever the compiler ran, as ccache's base folder makes it).
+    return QStringLiteral(VELMORA_TEST_SUPPORT_DIR "/ftp_fault_server.py");
 }
 
 bool portAccepts(int port)
