@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <map>
@@ -147,7 +148,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
     if (spec.engine == Engine::SQLite) {
         const QFileInfo file(spec.dataSource);
         if (mode == OpenMode::MustExist && !file.isFile())
-            throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(file.fileName()));
+            throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(spec.dataSource);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -155,7 +156,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             const QString why = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(file.fileName(), why));
+            throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(QDir::toNativeSeparators(file.absoluteFilePath()), why));
         }
         setUpSqliteSession(db);
         return registerOpen(db);
