@@ -2,7 +2,6 @@
 #include "Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
-#include <QSqlError>
 #include <array>
 #include <optional>
 
@@ -42,49 +41,6 @@ Verdict rejudged(int code, const QTime& t, const QTime& lateStart, const QTime& 
     return {code, fired};
 }
 
-// Makes the re-judging all-or-nothing whether or not the caller already holds a transaction: inside one it
-// is a savepoint (PostgreSQL would otherwise commit the caller's work with ours), outside one a
-// transaction of its own. PostgreSQL refuses a savepoint outside a transaction, which tells the two apart.
-class AllOrNothing {
-public:
-    explicit AllOrNothing(const QSqlDatabase& db) : m_db(db)
-    {
-        QSqlQuery savepoint(m_db);
-        if (savepoint.exec(QStringLiteral("SAVEPOINT rejudge_lateness")))
-            m_savepoint = true;
-        else
-            m_transaction.emplace(m_db);
-    }
-    ~AllOrNothing()
-    {
-        if (m_savepoint && !m_done) {
-            QSqlQuery undo(m_db);
-            undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT rejudge_lateness"));
-            undo.exec(QStringLiteral("RELEASE SAVEPOINT rejudge_lateness"));
-        }
-    }
-    AllOrNothing(const AllOrNothing&) = delete;
-    AllOrNothing& operator=(const AllOrNothing&) = delete;
-
-    void commit()
-    {
-        if (m_transaction) {
-            m_transaction->commit();
-        } else {
-            QSqlQuery release(m_db);
-            if (!release.exec(QStringLiteral("RELEASE SAVEPOINT rejudge_lateness")))
-                throw platform::Failure(QStringLiteral("データベースエラー: %1").arg(release.lastError().text()));
-        }
-        m_done = true;
-    }
-
-private:
-    QSqlDatabase m_db;
-    bool m_savepoint = false;
-    bool m_done = false;
-    std::optional<platform::SqlTransaction> m_transaction;
-};
-
 } // namespace
 
 void RejudgeLateness(AppContext& context, const QString& date, int period, int limitMinutes,
@@ -109,7 +65,8 @@ void RejudgeLateness(AppContext& context, const QString& date, int period, int l
 
     // Rows are grouped by their entry text: every row of one group meets the same rules, and one statement
     // per group re-judges all its rows at once, each from its own code as it stood before.
-    AllOrNothing work(context.attendance);
+    // All or nothing: a savepoint inside the caller's transaction, else a transaction of its own.
+    platform::SqlSavepoint work(context.attendance);
     QStringList entries;
     {
         QSqlQuery query = platform::runSql(

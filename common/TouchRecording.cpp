@@ -78,8 +78,16 @@ CheckedTouch check(const QString& date, const QString& time, int period)
 // rowThere: the row exists at this touch, stored or made by an earlier touch of the same batch.
 void fold(const AppContext& context, RowState& row, const QString& t, TouchMode mode, int period, bool rowThere)
 {
-    QString stime = storedTime(row.entry.toString());
-    QString etime = storedTime(row.exit.toString());
+    const QString storedEntry = storedTime(row.entry.toString());
+    const QString storedExit = storedTime(row.exit.toString());
+    // A reader touch at the stored entry time, to the second, is that very touch read again (a file read a
+    // second time, a copy of it imported): it changes nothing. Otherwise a late student's one touch read
+    // again would become his exit.
+    const bool readerTouch = mode == TouchMode::ReaderTouch;
+    if (rowThere && readerTouch && !storedEntry.isEmpty() && t == storedEntry)
+        return;
+    QString stime = storedEntry;
+    QString etime = storedExit;
     bool entryChanged = false, exitChanged = false;
     if (rowThere) {
         if (mode == TouchMode::EntryTime && !stime.isEmpty()) {
@@ -106,6 +114,10 @@ void fold(const AppContext& context, RowState& row, const QString& t, TouchMode 
         } else if (etime.isEmpty() || later(t, etime)) {
             setExit(t);
         }
+        // A reader touch that leaves both times as they were (the stored exit read again) is the same touch
+        // too: the judgement stays, also one that re-judging or a correction gave the row.
+        if (rowThere && readerTouch && stime == storedEntry && etime == storedExit)
+            return;
         int judged = onTime(stime, start) ? int(JudgementCode::Present) : int(JudgementCode::Late);
         // Any exit within the lesson makes it an early leave; the period's end is not looked at.
         if (!etime.isEmpty())
@@ -135,6 +147,22 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
     else
         platform::execPrepared(platform::cachedStatement(context.attendance, kInsert),
                                key + QVariantList{row.entry, row.exit, row.code, row.codeText});
+}
+
+// A stored Sjigen that equals a bound whole number: SQLite hands back an integer, PostgreSQL an int; text or a
+// fraction in the column never equals one.
+bool isWholeNumber(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return !value.isNull();
+    default:
+        return false;
+    }
 }
 
 QString keyText(const QString& card, const QString& date, int period, const QString& subject)
@@ -196,8 +224,13 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
                                                " FROM 出席データ WHERE Sdate = ?"));
         platform::execPrepared(rows, {touch.date});
         while (rows.next()) {
-            const QString key = keyText(rows.value(0).toString(), touch.date, rows.value(1).toInt(),
-                                        rows.value(2).toString());
+            // A row whose key holds no value (other writers leave NULL in Sgno, Sjigen or Skamoku) or a
+            // period that is no whole number is never found by the keyed look-up of RecordTouch, which then
+            // adds a row; it must not take a touch here either.
+            const QVariant card = rows.value(0), storedPeriod = rows.value(1), subject = rows.value(2);
+            if (card.isNull() || subject.isNull() || !isWholeNumber(storedPeriod))
+                continue;
+            const QString key = keyText(card.toString(), touch.date, storedPeriod.toInt(), subject.toString());
             if (stored.contains(key))
                 continue; // the first row of a key, as a single look-up finds it
             RowState row;

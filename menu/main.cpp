@@ -1,4 +1,5 @@
 #include "windows/LauncherWindow.h"
+#include "common/ui/QtTranslations.h"
 #include "common/ui/StartupFrame.h"
 
 #include <QApplication>
@@ -6,11 +7,12 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     auto* window = new menu::LauncherWindow;
     common::AppContext context;
     window->adjustSize();
     // The launcher opens no database, but a missing connection file still ends it as in every program.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::None)) {
+    if (!common::ui::runStartupFrame(window, context, common::Needs::None, true, common::ui::OnStartFailure::End)) {
         delete window;
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <map>
@@ -7,6 +8,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 
 namespace platform {
 
@@ -32,35 +35,39 @@ QString requireKey(const QHash<QString, QString>& pairs, const QString& key)
     return value;
 }
 
-// Why a statement failed, in the user's words, where the engine's error code tells: another program holds
-// the database, it may only be read, or it is full. Empty for every other error.
-QString troubleOf(const QSqlError& error)
+// Why the engine refused, in words the office understands, for the refusals a user can do something about.
+// SQLite gives its result code (an extended code carries the primary one in its low byte), PostgreSQL its
+// five-character SQLSTATE.
+QString reasonOf(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
-    // PostgreSQL gives a five-character SQLSTATE; SQLite a result code of at most four digits.
+    const QString readOnly = QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。");
+    const QString busy = QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。");
+    const QString full = QStringLiteral("ディスクがいっぱいのため、データベースに書き込めませんでした。");
     bool numeric = false;
-    const int sqliteCode = code.toInt(&numeric) & 0xff; // primary result code of an extended one
+    const int primary = code.toInt(&numeric) & 0xff;
     if (numeric && code.size() < 5) {
-        switch (sqliteCode) {
+        switch (primary) {
         case 5: // SQLITE_BUSY
         case 6: // SQLITE_LOCKED
-            return QStringLiteral("データベースがほかのプログラムで使用中です");
+            return busy;
         case 8: // SQLITE_READONLY
-            return QStringLiteral("データベースが読み取り専用です（書き込みできません）");
+            return readOnly;
         case 13: // SQLITE_FULL
-            return QStringLiteral("データベースまたはディスクがいっぱいです");
+            return full;
         default:
             return {};
         }
     }
-    // PostgreSQL SQLSTATE classes and codes.
-    if (code == QLatin1String("55P03") || code == QLatin1String("40P01") || code == QLatin1String("40001")
+    if (code == QLatin1String("25006"))
+        return readOnly;
+    if (code == QLatin1String("42501"))
+        return QStringLiteral("データベースへの書き込みが許可されていません。");
+    if (code == QLatin1String("55P03") || code == QLatin1String("40001") || code == QLatin1String("40P01")
         || code == QLatin1String("57014"))
-        return QStringLiteral("データベースがほかのプログラムで使用中です");
-    if (code == QLatin1String("25006") || code == QLatin1String("42501"))
-        return QStringLiteral("データベースが読み取り専用です（書き込みできません）");
+        return busy;
     if (code.startsWith(QLatin1String("53")))
-        return QStringLiteral("データベースまたはディスクがいっぱいです");
+        return full;
     return {};
 }
 
@@ -68,10 +75,9 @@ QString troubleOf(const QSqlError& error)
 QString describe(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const QString trouble = troubleOf(error);
-    if (!trouble.isEmpty())
-        return QStringLiteral("データベースエラー: %1\n%2").arg(text.trimmed(), trouble);
-    return QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+    const QString reason = reasonOf(error);
+    const QString detail = QStringLiteral("データベースエラー: %1").arg(text.trimmed());
+    return reason.isEmpty() ? detail : reason + QLatin1Char('\n') + detail;
 }
 
 // A unit of work writes, so on SQLite it takes the write lock at once (BEGIN IMMEDIATE): a second program
@@ -119,6 +125,17 @@ QSqlDatabase registerOpen(QSqlDatabase db)
     openNumbers()[db.connectionName()] = ++g_lastOpen;
     statementCache().erase(db.connectionName());
     return db;
+}
+
+void setUpSqliteSession(const QSqlDatabase& db)
+{
+    QSqlQuery pragma(db);
+    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    // Room for the pages a batch rewrites (the statistics rebuild rewrites every statistics row); the
+    // default 2 MB would send it back to the file for pages it had just written.
+    pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
 }
 
 } // namespace
@@ -171,7 +188,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
     if (spec.engine == Engine::SQLite) {
         const QFileInfo file(spec.dataSource);
         if (mode == OpenMode::MustExist && !file.isFile())
-            throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(file.fileName()));
+            throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(spec.dataSource);
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
@@ -179,15 +196,9 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             const QString why = db.lastError().text();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(file.fileName(), why));
+            throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(QDir::toNativeSeparators(file.absoluteFilePath()), why));
         }
-        QSqlQuery pragma(db);
-        pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        pragma.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-        pragma.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
-        // Room for the pages a batch rewrites (the statistics rebuild rewrites every statistics row); the
-        // default 2 MB would send it back to the file for pages it had just written.
-        pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+        setUpSqliteSession(db);
         return registerOpen(db);
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
@@ -366,6 +377,7 @@ QString fieldText(const QSqlQuery& query, const QString& column)
 
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
+    reopenIfReadOnly(m_db);
     QSqlError error;
     if (!beginTransaction(m_db, error))
         throw Failure(describe(error));
@@ -374,8 +386,10 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 
 SqlTransaction::~SqlTransaction()
 {
-    if (m_open)
+    if (m_open) {
         m_db.rollback();
+        reopenIfReadOnly(m_db);
+    }
 }
 
 void SqlTransaction::commit()
@@ -386,9 +400,88 @@ void SqlTransaction::commit()
         const QSqlError error = m_db.lastError();
         m_db.rollback();
         m_open = false;
+        reopenIfReadOnly(m_db);
         throw Failure(describe(error));
     }
     m_open = false;
+}
+
+namespace {
+
+// The engine's own handle of a connection, or nullptr on the other engine (or a closed connection). The
+// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn).
+template <typename Handle>
+Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), typeName) != 0)
+        return nullptr;
+    return *static_cast<Handle* const*>(handle.data());
+}
+
+quint64 g_lastSavepoint = 0;
+
+void runOrThrow(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw Failure(describe(query.lastError()));
+}
+
+} // namespace
+
+bool transactionOpen(const QSqlDatabase& db)
+{
+    if (sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*"))
+        return sqlite3_get_autocommit(lite) == 0;
+    if (PGconn* pg = engineHandle<PGconn>(db, "pg_conn*"))
+        return PQtransactionStatus(pg) != PQTRANS_IDLE;
+    return false;
+}
+
+void reopenIfReadOnly(QSqlDatabase db)
+{
+    sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*");
+    if (!lite || sqlite3_db_readonly(lite, "main") != 1 || transactionOpen(db))
+        return;
+    db.close();
+    // Should the file still refuse, the connection opens read-only again and the next write says why.
+    if (db.open()) {
+        setUpSqliteSession(db);
+        registerOpen(db);
+    }
+}
+
+SqlSavepoint::SqlSavepoint(QSqlDatabase db) : m_db(std::move(db))
+{
+    if (!transactionOpen(m_db)) {
+        m_transaction.emplace(m_db);
+        return;
+    }
+    m_name = QStringLiteral("velmora_unit_%1").arg(++g_lastSavepoint);
+    runOrThrow(m_db, QStringLiteral("SAVEPOINT %1").arg(m_name));
+}
+
+SqlSavepoint::~SqlSavepoint()
+{
+    if (m_done || m_name.isEmpty())
+        return; // a transaction of its own rolls back in its own guard
+    QSqlQuery undo(m_db);
+    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(m_name));
+    undo.exec(QStringLiteral("RELEASE SAVEPOINT %1").arg(m_name));
+}
+
+void SqlSavepoint::commit()
+{
+    if (m_done)
+        return;
+    if (m_transaction)
+        m_transaction->commit();
+    else
+        runOrThrow(m_db, QStringLiteral("RELEASE SAVEPOINT %1").arg(m_name));
+    m_done = true;
 }
 
 } // namespace platform

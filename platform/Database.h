@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantList>
+#include <optional>
 
 // The one place that knows SQLite from PostgreSQL. Everything else talks SQL that both accept.
 namespace platform {
@@ -84,6 +85,34 @@ public:
 private:
     QSqlDatabase m_db;
     bool m_open = false;
+};
+
+// ---- Nested units of work and the state of a connection --------------------------------------------
+
+// True when a transaction is open on the connection. The engine itself is asked, so a transaction begun
+// by any routine on that connection counts.
+bool transactionOpen(const QSqlDatabase& db);
+
+// SQLite opens a file it may not write read-only, and the connection stays read-only after the file is
+// writable again. Opens such a connection anew (same name, same file; every copy of the handle follows),
+// so that the next unit of work writes once the files allow it. Does nothing to any other connection.
+void reopenIfReadOnly(QSqlDatabase db);
+
+// A unit of work that may also run inside another: within a transaction already open on its connection a
+// savepoint, which rolls back alone unless committed; outside one a transaction of its own.
+class SqlSavepoint {
+public:
+    explicit SqlSavepoint(QSqlDatabase db);
+    ~SqlSavepoint();
+    SqlSavepoint(const SqlSavepoint&) = delete;
+    SqlSavepoint& operator=(const SqlSavepoint&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    QString m_name; // empty: the guard holds a transaction of its own
+    bool m_done = false;
+    std::optional<SqlTransaction> m_transaction;
 };
 
 } // namespace platform

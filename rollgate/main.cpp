@@ -1,20 +1,17 @@
 #include "routines/RollgateState.h"
 #include "windows/Navigation.h"
-#include "common/ProgramDatabases.h"
-#include "platform/Dialogs.h"
-#include "platform/Failure.h"
+#include "common/ui/QtTranslations.h"
+#include "common/ui/StartupFrame.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     rollgate::RollgateState state;
-    try {
-        common::openProgramDatabases(state.context, common::Needs::Both);
-    } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+    // The intake screen centres itself when it is shown; here only the connections are opened.
+    if (!common::ui::runStartupFrame(nullptr, state.context, common::Needs::Both))
         return 1;
-    }
     rollgate::showIntakeScreen(state);
     return app.exec();
 }

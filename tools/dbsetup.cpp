@@ -1,20 +1,43 @@
 // Prepares an installation from its program folder: the connection files, both databases, their tables
 // and the installation data. Safe to run again; it only adds what is missing.
+#include "common/DatabaseLocations.h"
 #include "common/schema/Installation.h"
+#include "platform/Database.h"
 #include "platform/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
+
+namespace {
+
+// Where the databases of the connection files are: the folder of a SQLite file (the installation root,
+// not the program folder), or the server and database name.
+QString placeOf(const QString& connectionString)
+{
+    const platform::ConnectionSpec spec = platform::parseConnectionString(connectionString);
+    if (spec.engine == platform::Engine::SQLite)
+        return QDir::toNativeSeparators(QFileInfo(spec.dataSource).absolutePath());
+    return QStringLiteral("%1:%2/%3").arg(spec.host).arg(spec.port).arg(spec.database);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
+    QStringList places;
     try {
         common::schema::setupInstallation(programFolder);
+        const common::DatabaseLocations locations = common::ReadDatabaseLocations(programFolder);
+        for (const QString& connection : {locations.master, locations.attendance})
+            if (!places.contains(placeOf(connection)))
+                places << placeOf(connection);
     } catch (const platform::Failure& failure) {
         std::fprintf(stderr, "dbsetup: %s\n", failure.message().toUtf8().constData());
         return 1;
@@ -22,7 +45,6 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "dbsetup: %s\n", error.what());
         return 1;
     }
-    std::printf("dbsetup: データベースの準備ができました (%s)\n",
-                QDir::toNativeSeparators(programFolder).toUtf8().constData());
+    std::printf("dbsetup: データベースの準備ができました (%s)\n", places.join(QStringLiteral(", ")).toUtf8().constData());
     return 0;
 }

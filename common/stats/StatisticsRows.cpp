@@ -4,8 +4,8 @@
 #include "platform/Values.h"
 
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace common::stats {
 
@@ -38,9 +38,9 @@ std::optional<QDate> windowStartDate(const QVariant& symd)
     }
     QString text = symd.toString().trimmed();
     // A date value that went through a text column may carry a time of day: "2024-04-14T00:00:00".
-    const qsizetype timePart = text.indexOf(QRegularExpression(QStringLiteral("[T ]")));
-    if (timePart > 0)
-        text = text.left(timePart);
+    const auto timePart = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'T' || c == u' '; });
+    if (timePart != text.cbegin() && timePart != text.cend())
+        text.truncate(timePart - text.cbegin());
     return platform::values::parseDate(text);
 }
 

@@ -1,4 +1,5 @@
 #include "StatisticsUpdater.h"
+#include <limits>
 
 #include "StatisticsRows.h"
 #include "platform/Database.h"
@@ -25,6 +26,9 @@ constexpr int kHighestCode = static_cast<int>(JudgementCode::LateAndLeftEarly);
 
 QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
 QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
+// A day cell's code held as a plain number; kNoCode stands for an empty cell.
+constexpr int kNoCode = std::numeric_limits<int>::min();
+QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
 
 // The judgement a caller passes: a code 0..4 as number or text, or nothing (Null, empty text).
 std::optional<int> judgementCode(const QVariant& judgement)
@@ -158,15 +162,16 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?").arg(cellN, kStudentWindowTable),
         {studentNo, subject});
     const bool ownRowExisted = ownRow.next();
-    const std::optional<int> old = ownRowExisted ? cellValue(ownRow.value(0)) : std::nullopt;
+    // Codes as plain numbers, kNoCode for none: GCC cannot follow an optional through the counting below.
+    const int old = ownRowExisted ? cellValue(ownRow.value(0)).value_or(kNoCode) : kNoCode;
     ownRow.finish();
-    const std::optional<int> now = mode == StatusUpdateMode::WithdrawJudgement ? std::optional<int>(0) : judgement;
+    const int now = mode == StatusUpdateMode::WithdrawJudgement ? 0 : judgement.value_or(kNoCode);
     if (!ownRowExisted)
         run(QStringLiteral("INSERT INTO %1 (gno, kamoku, Symd, %2) VALUES (?, ?, ?, ?)").arg(kStudentWindowTable, cellN),
-            {studentNo, subject, startValue, numberOrNull(now)});
+            {studentNo, subject, startValue, codeOrNull(now)});
     else if (old != now)
         run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cellN),
-            {numberOrNull(now), studentNo, subject});
+            {codeOrNull(now), studentNo, subject});
 
     // The day's counts as his summary rows hold them.
     std::vector<SummaryRowState> rows;
@@ -186,11 +191,11 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
     std::array<int, kSummaryRowCount> counts{};
     for (const SummaryRowState& row : rows)
         counts[row.index] = row.cells[n - 1].value_or(0);
-    const auto count = [&counts](std::optional<int> code, int delta) {
-        if (!code || *code < 0 || *code > kHighestCode)
+    const auto count = [&counts](int code, int delta) {
+        if (code < 0 || code > kHighestCode)
             return;
-        counts[*code] = std::max(0, counts[*code] + delta);
-        if (*code > 1)
+        counts[code] = std::max(0, counts[code] + delta);
+        if (code > 1)
             counts[1] = std::max(0, counts[1] + delta);
     };
     // The cell held one judgement; the new one takes its place in the counts.

@@ -8,7 +8,7 @@
 
 namespace common::ui {
 
-bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool center)
+bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool center, OnStartFailure onFailure)
 {
     if (center && window)
         platform::CenterForm(window);
@@ -16,6 +16,9 @@ bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool cen
         openProgramDatabases(context, needs);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
+        // Rather than leave the user with no window at all.
+        if (onFailure == OnStartFailure::BackToLauncher)
+            platform::startProgram(kLauncherProgram);
         return false;
     }
     return true;

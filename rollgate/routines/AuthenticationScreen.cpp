@@ -2,6 +2,7 @@
 #include "common/FolderMemory.h"
 #include "common/Judgement.h"
 #include "common/LatenessRejudge.h"
+#include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 
@@ -10,24 +11,6 @@ namespace {
 
 using platform::fieldText;
 using platform::runSql;
-
-struct StudentInfo {
-    bool known = false;
-    QString name;
-    bool teacher = false;
-};
-
-StudentInfo lookupStudent(const QSqlDatabase& master, const QString& cardNo)
-{
-    auto query = runSql(master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {cardNo});
-    StudentInfo info;
-    if (query.next()) {
-        info.known = true;
-        info.name = fieldText(query, QStringLiteral("gname"));
-        info.teacher = fieldText(query, QStringLiteral("gakunen")).trimmed() == common::kTeacherGrade;
-    }
-    return info;
-}
 
 bool isTimeless(const QString& entry)
 {
@@ -71,27 +54,19 @@ std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context
     touches.subjectItem = name ? touches.subject + QLatin1Char('-') + *name : kUnknownSubject;
 
     for (TouchListRow& row : touches.rows) {
-        const StudentInfo student = lookupStudent(context.master, row.cardNo);
-        row.name = student.known ? student.name : kUnknownName;
-        if (student.teacher)
+        const std::optional<common::StudentRecord> student = common::lookupStudent(context.master, row.cardNo);
+        const bool teacher = student && student->isTeacher();
+        row.name = student ? student->name : kUnknownName;
+        if (teacher)
             row.judgementText.clear();
-        if (!student.known)
+        if (!student)
             row.state = TouchRowState::UnknownCard;
-        else if (student.teacher)
+        else if (teacher)
             row.state = TouchRowState::Teacher;
         else if (!row.judgementText.isEmpty())
             row.state = TouchRowState::Flagged;
     }
     return touches;
-}
-
-QStringList SubjectPickerItems(const QSqlDatabase& master)
-{
-    auto query = runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
-    QStringList items;
-    while (query.next())
-        items << fieldText(query, QStringLiteral("KMNO")) + QLatin1Char('-') + fieldText(query, QStringLiteral("KMNA"));
-    return items;
 }
 
 std::optional<QString> SubjectName(const QSqlDatabase& master, const QString& code)
@@ -100,12 +75,6 @@ std::optional<QString> SubjectName(const QSqlDatabase& master, const QString& co
     if (!query.next())
         return std::nullopt;
     return fieldText(query, QStringLiteral("KMNA"));
-}
-
-QString SubjectCodeOfItem(const QString& item)
-{
-    const int dash = item.indexOf(QLatin1Char('-'));
-    return dash < 0 ? item : item.left(dash);
 }
 
 LimitCheck CheckLatenessLimit(const QString& text, int* minutes)

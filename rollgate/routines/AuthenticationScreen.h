@@ -46,12 +46,8 @@ enum class TouchOrder { ByCardNo, ByEntryTime };
 std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context, const LessonKey& lesson,
                                                TouchOrder order);
 
-// Every subject as a picker item "code-name", ordered by code.
-QStringList SubjectPickerItems(const QSqlDatabase& master);
 // The name of a subject; nullopt when Subjlist lacks the code.
 std::optional<QString> SubjectName(const QSqlDatabase& master, const QString& code);
-// The code of a picker item: the text before the first "-".
-QString SubjectCodeOfItem(const QString& item);
 
 enum class LimitCheck { Valid, NotMinutes, TooLarge };
 // The lateness limit box: whole minutes from 0 to 59.

@@ -1,9 +1,11 @@
 #include "ChosenFileImport.h"
 #include "ReaderLines.h"
+#include "RejectedLines.h"
 #include "RollgateState.h"
 #include "common/FolderMemory.h"
 #include "common/LatenessRejudge.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/SubjectPicker.h"
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -28,7 +30,27 @@ const QString kPeriodRangeMessage = QStringLiteral("時限は1～6を入力し�
 const QString kNoTermMessage = QStringLiteral("初期設定で期間日を入力してください。");
 const QString kBadTermMessage = QStringLiteral("初期設定で期間日を正しく入力してください。");
 const QString kOutsideTermMessage = QStringLiteral("データの日付が初期設定の期間外です");
-const QString kUnreadableLinesMessage = QStringLiteral("取り込めない行が%1行ありました。");
+const QString kWorkFileMessage =
+    QStringLiteral("選択したファイルは読取機から取り込んだ出席データの作業ファイルで、その出席データは取り込み済みです。"
+                   "二重に記録しないよう、このファイルからは取り込みませんでした。");
+
+// Characters 3 to 8 of a stamp are digits: the line means a date, so one that is no real date is a bad
+// line, not a heading.
+bool stampHasDateDigits(const QString& stamp)
+{
+    if (stamp.size() < 8)
+        return false;
+    for (int i = 2; i < 8; ++i)
+        if (stamp.at(i) < u'0' || stamp.at(i) > u'9')
+            return false;
+    return true;
+}
+
+bool isWorkFile(const QString& path)
+{
+    const QFileInfo workFile(QDir(platform::programFolder()).filePath(kReaderFileName));
+    return workFile.exists() && QFileInfo(path).canonicalFilePath() == workFile.canonicalFilePath();
+}
 
 std::optional<QString> termDate(const QSqlQuery& query, const QString& column)
 {
@@ -78,15 +100,6 @@ FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path)
     return FileCheckEnd::Refused;
 }
 
-QStringList subjectPickerItems(const QSqlDatabase& master)
-{
-    QStringList items;
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
-    while (query.next())
-        items << platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
-    return items;
-}
-
 ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText, const QString& periodText)
 {
     if (pickerText.isEmpty()) {
@@ -103,9 +116,15 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
         platform::showMessage(kPeriodRangeMessage);
         return ChosenImportEnd::BadPeriod;
     }
-    const QString subject = pickerText.section(u'-', 0, 0);
+    const QString subject = common::subjectCodeOf(pickerText);
     common::AppContext& context = state.context;
-    int unreadable = 0;
+    // The work file holds the last reader file fetched, whose touches were recorded when it was fetched:
+    // read again under the chosen subject and period they would be recorded a second time.
+    if (isWorkFile(state.intakeFilePath)) {
+        platform::showMessage(kWorkFileMessage);
+        return ChosenImportEnd::Finished;
+    }
+    std::vector<RawLine> rejected;
 
     try {
         QString termStart;
@@ -133,15 +152,13 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
             return ChosenImportEnd::Stopped;
         }
 
-        // The file is read whole before anything is written or emptied: choosing the work file itself
-        // must import its lines, not lose them.
         const std::vector<RawLine> lines = splitLines(platform::readFileBytes(state.intakeFilePath));
 
         platform::SqlTransaction transaction(context.attendance);
         QString lastDate;
         for (const RawLine& line : lines) {
             if (!line.text) {
-                ++unreadable;
+                rejected.push_back(line);
                 continue;
             }
             const QStringList fields = line.text->split(u',');
@@ -150,8 +167,11 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
             if (!card || card->isEmpty() || !stamp)
                 continue;
             const std::optional<QString> date = stampDate(*stamp);
-            if (!date)
-                continue; // a heading line, for example
+            if (!date) {
+                if (stampHasDateDigits(*stamp))
+                    rejected.push_back(line); // 2026/02/30 and the like
+                continue;                     // else a heading line, for example
+            }
             if (platform::values::compareText(*date, termStart) < 0
                 || platform::values::compareText(*date, termEnd) > 0) {
                 platform::showMessage(kOutsideTermMessage);
@@ -159,7 +179,7 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
             }
             const std::optional<QString> time = stampTime(*stamp);
             if (!time) {
-                ++unreadable;
+                rejected.push_back(line);
                 continue;
             }
             common::RecordTouch(context, *card, *date, *time, common::TouchMode::ReaderTouch, *period, subject);
@@ -177,14 +197,20 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
         return ChosenImportEnd::Stopped;
     }
 
-    // The reader intake's work file is emptied, unless it is the file just imported.
+    // The reader intake's work file is emptied (it never is the file just imported, see above).
     const QString workFile = QDir(platform::programFolder()).filePath(kReaderFileName);
-    const QFileInfo chosen(state.intakeFilePath);
-    if (QFileInfo::exists(workFile) && chosen.canonicalFilePath() != QFileInfo(workFile).canonicalFilePath())
+    if (QFileInfo::exists(workFile))
         QFile(workFile).resize(0);
 
-    if (unreadable > 0)
-        platform::showMessage(kUnreadableLinesMessage.arg(unreadable));
+    // Kept once the lines are stored, so a refused import that is pressed again keeps them only once.
+    if (!rejected.empty()) {
+        try {
+            keepRejectedLines(rejected);
+            platform::showMessage(rejectedLinesMessage(static_cast<int>(rejected.size())));
+        } catch (const platform::Failure& failure) {
+            platform::showMessage(failure.message());
+        }
+    }
     platform::showMessage(kChosenImportDoneMessage);
     return ChosenImportEnd::Finished;
 }

@@ -19,9 +19,6 @@ enum class FileCheckEnd {
 // date; the first such date and the path go into the state. Messages go through platform::dialogs().
 FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path);
 
-// The subject picker's items: code "-" name, ordered by code.
-QStringList subjectPickerItems(const QSqlDatabase& master);
-
 enum class ChosenImportEnd {
     NoSubject, // told; focus on the picker
     BadPeriod, // told; focus on the period box
@@ -32,7 +29,9 @@ enum class ChosenImportEnd {
 // The chosen-file import: every line of state.intakeFilePath dated within the term is recorded for the
 // picked subject and the typed period, then the lateness of the last line's date is judged again with the
 // remembered limit. All in one transaction: a line outside the term stops the import with nothing written,
-// so pressing the button again cannot record a line twice.
+// so pressing the button again cannot record a line twice. Lines that cannot be read (undecodable, a
+// date or time that does not exist) are kept in the rejected-lines file, as the reader intake keeps them.
+// The reader intake's own work file is not imported (its touches are recorded already); the user is told.
 ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText, const QString& periodText);
 
 } // namespace rollgate

@@ -1,6 +1,8 @@
 #include "LessonAuthentication.h"
 #include "common/Judgement.h"
+#include "common/StudentLookup.h"
 #include "common/stats/AttendanceStatus.h"
+#include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -19,7 +21,6 @@ using platform::fieldText;
 using platform::runSql;
 
 const QString kTitle = QStringLiteral("出席認証");
-constexpr int kWindowDays = 31;
 
 struct RawRow {
     QString cardNo;
@@ -63,24 +64,6 @@ QVariant pickTime(const QVariant& stored, const QVariant& raw, bool later)
     return (later ? order > 0 : order < 0) ? raw : stored;
 }
 
-std::optional<QDate> windowStartDate(const QVariant& symd)
-{
-    if (symd.metaType().id() == QMetaType::QDate)
-        return symd.toDate();
-    if (symd.metaType().id() == QMetaType::QDateTime)
-        return symd.toDateTime().date();
-    QString text = symd.toString().trimmed();
-    const int t = text.indexOf(QLatin1Char('T'));
-    if (t > 0)
-        text = text.left(t);
-    const int blank = text.indexOf(QLatin1Char(' '));
-    if (blank > 0)
-        text = text.left(blank);
-    return platform::values::parseDate(text);
-}
-
-QString dayColumn(int day) { return QStringLiteral("S%1").arg(day); }
-
 // The statements run for every raw row and every registered student are prepared once per connection:
 // preparing them anew for each row cost more than running them, on PostgreSQL a round trip each way.
 QSqlQuery& runCached(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -117,16 +100,10 @@ std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey&
     return rows;
 }
 
-bool studentKnown(const QSqlDatabase& master, const QString& cardNo)
-{
-    return cachedScalar(master, QStringLiteral("SELECT COUNT(*) FROM 学生マスター WHERE Gno = ?"), {cardNo}).toInt() > 0;
-}
-
 bool isTeacherGrade(const QSqlDatabase& master, const QString& cardNo)
 {
-    const QVariant grade =
-        cachedScalar(master, QStringLiteral("SELECT gakunen FROM 学生マスター WHERE Gno = ?"), {cardNo});
-    return grade.isValid() && grade.toString().trimmed() == common::kTeacherGrade;
+    const std::optional<common::StudentRecord> student = common::lookupStudent(master, cardNo);
+    return student && student->isTeacher();
 }
 
 // Every card holder of the lesson counts as registered for the subject, teachers by grade excepted.
@@ -150,7 +127,7 @@ void addRegistrations(const QSqlDatabase& master, const QSqlDatabase& attendance
 void addUnknownCards(const QSqlDatabase& master, const std::vector<RawRow>& rows)
 {
     for (const RawRow& row : rows) {
-        if (!studentKnown(master, row.cardNo))
+        if (!common::lookupStudent(master, row.cardNo))
             runCached(master, QStringLiteral("INSERT INTO 学生マスター (Gno, gname) VALUES (?, ?)"),
                       {row.cardNo, row.cardNo});
     }
@@ -215,19 +192,6 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
     }
 }
 
-// Days counted back from the window's last day up to the most recent day with an attendance.
-int trailingDaysWithoutAttendance(const QVariantList& cells)
-{
-    int run = 0;
-    for (int i = kWindowDays - 1; i >= 0; --i) {
-        const auto value = platform::values::toNumber(cells[i].toString());
-        if (value && *value != 0)
-            break;
-        ++run;
-    }
-    return run;
-}
-
 // A registered student with nothing on the lesson's day is counted absent in his day windows.
 // Returns false when the subject has no window row, so there is nothing to fill.
 bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
@@ -239,14 +203,14 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
     const QVariant windowStart = field(first, QStringLiteral("Symd"));
     first.finish();
 
-    const auto start = windowStartDate(windowStart);
+    const auto start = common::stats::windowStartDate(windowStart);
     const auto lessonDate = platform::values::parseDate(target.date);
     if (!start || !lessonDate)
         return true;
-    const qint64 day = start->daysTo(*lessonDate) + 1;
-    if (day < 1 || day > kWindowDays)
+    const int day = common::stats::dayIndex(*start, *lessonDate);
+    if (!common::stats::isDayInWindow(day))
         return true;
-    const QString cell = dayColumn(static_cast<int>(day));
+    const QString cell = common::stats::dayColumn(day);
 
     QStringList students;
     {
@@ -256,10 +220,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
             students << fieldText(registrations, QStringLiteral("gno"));
     }
 
-    QStringList allDays;
-    for (int i = 1; i <= kWindowDays; ++i)
-        allDays << dayColumn(i);
-    const QString allDaysList = allDays.join(QStringLiteral(", "));
+    const QString allDaysList = common::stats::dayColumnList();
 
     for (const QString& student : students) {
         QVariant rowStart = windowStart;
@@ -312,16 +273,19 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                 QStringLiteral("SELECT %1 FROM 出欠状況データ WHERE gno = ? AND kamoku = ?").arg(allDaysList),
                 {student, daySummary});
             summaryExists = summaryRow.next();
-            for (int i = 1; i <= kWindowDays; ++i)
-                cells << (summaryExists ? field(summaryRow, dayColumn(i)) : QVariant());
+            for (int i = 1; i <= common::stats::kStatusWindowDays; ++i)
+                cells << (summaryExists ? field(summaryRow, common::stats::dayColumn(i)) : QVariant());
             summaryRow.finish();
         }
-        QVariant& today = cells[static_cast<int>(day) - 1];
+        QVariant& today = cells[day - 1];
         if (isEmpty(today))
             today = 0;
         else if (platform::values::toWholeNumber(today.toString()) == 2)
             today = 1;
-        const int run = trailingDaysWithoutAttendance(cells);
+        common::stats::DayCells dayCells;
+        for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
+            dayCells[i] = common::stats::cellValue(cells[i]);
+        const int run = common::stats::trailingDaysWithoutAttendance(dayCells);
         if (!summaryExists)
             runCached(attendance,
                    QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, renzoku) VALUES (?, ?, ?, ?, ?)")

@@ -1,5 +1,6 @@
 #include "TouchCorrection.h"
 #include "common/Judgement.h"
+#include "common/StudentLookup.h"
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Failure.h"
@@ -41,18 +42,17 @@ StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardN
 {
     StudentLookup lookup;
     try {
-        auto query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {cardNo});
-        if (!query.next()) {
+        const std::optional<common::StudentRecord> student = common::lookupStudent(master, cardNo);
+        if (!student) {
             lookup.result = StudentLookupResult::NotRegistered;
             return lookup;
         }
-        const QVariant name = platform::field(query, QStringLiteral("gname"));
-        if (name.isNull() || name.toString().isEmpty()) {
+        if (student->name.isEmpty()) {
             lookup.result = StudentLookupResult::Failed;
             return lookup;
         }
         lookup.result = StudentLookupResult::Found;
-        lookup.name = name.toString();
+        lookup.name = student->name;
     } catch (const platform::Failure&) {
         lookup.result = StudentLookupResult::Failed;
     }

@@ -1,6 +1,7 @@
 #include "AuthenticationWindow.h"
 #include "CorrectionDialog.h"
 #include "Navigation.h"
+#include "common/SubjectPicker.h"
 #include "routines/RollgateState.h"
 #include "routines/TouchCorrection.h"
 #include "platform/Dialogs.h"
@@ -226,7 +227,7 @@ void AuthenticationWindow::initTouchGrid()
 void AuthenticationWindow::loadSubjectMasterList()
 {
     m_subject->clear();
-    m_subject->addItems(SubjectPickerItems(m_state.context.master));
+    m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
     m_subject->setEditText(QString());
 }
 
@@ -405,7 +406,7 @@ void AuthenticationWindow::subjectCodeEntered()
 
 void AuthenticationWindow::subjectPicked(int index)
 {
-    m_subjectCode->setText(SubjectCodeOfItem(m_subject->itemText(index)));
+    m_subjectCode->setText(common::subjectCodeOf(m_subject->itemText(index)));
 }
 
 void AuthenticationWindow::authenticate()

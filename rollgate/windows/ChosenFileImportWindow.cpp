@@ -1,5 +1,6 @@
 #include "ChosenFileImportWindow.h"
 #include "Navigation.h"
+#include "common/SubjectPicker.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -65,7 +66,7 @@ void ChosenFileImportWindow::load()
     m_date->setText(m_state.currentLessonDate);
     m_subject->clear();
     try {
-        m_subject->addItems(subjectPickerItems(m_state.context.master));
+        m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
     }

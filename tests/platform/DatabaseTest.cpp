@@ -1,3 +1,4 @@
+#include "ReadOnlyDatabase.h"
 #include "TestDatabases.h"
 #include "platform/Database.h"
 #include <gtest/gtest.h>
@@ -86,4 +87,84 @@ TEST_P(TransactionTest, CachedStatementsAreNotReusedAcrossAReopen)
         transaction.commit();
     }
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 2);
+}
+
+// A unit of work inside another rolls back alone; outside one it is a transaction of its own. Whether a
+// transaction is open is known from the engine, also for one begun without the platform's guard.
+TEST_P(TransactionTest, ASavepointGuardNestsInsideAnOpenTransactionAndStandsAloneOutsideOne)
+{
+    const QString insert = "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)";
+    auto cards = [&] { return count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"); };
+    EXPECT_FALSE(transactionOpen(ctx.attendance));
+    {
+        SqlSavepoint alone(ctx.attendance);
+        EXPECT_TRUE(transactionOpen(ctx.attendance));
+        runSql(ctx.attendance, insert, {"1", "A01"});
+    }
+    EXPECT_FALSE(transactionOpen(ctx.attendance));
+    EXPECT_EQ(cards(), 0);
+    {
+        SqlSavepoint alone(ctx.attendance);
+        runSql(ctx.attendance, insert, {"1", "A01"});
+        alone.commit();
+    }
+    EXPECT_EQ(cards(), 1);
+
+    {
+        SqlTransaction outer(ctx.attendance);
+        runSql(ctx.attendance, insert, {"2", "A01"});
+        {
+            SqlSavepoint inner(ctx.attendance);
+            runSql(ctx.attendance, insert, {"3", "A01"});
+            // A failed statement inside: PostgreSQL aborts up to the savepoint only.
+            EXPECT_THROW(runSql(ctx.attendance, "INSERT INTO nosuch VALUES (1)"), Failure);
+        }
+        {
+            SqlSavepoint inner(ctx.attendance);
+            runSql(ctx.attendance, insert, {"4", "A01"});
+            inner.commit();
+        }
+        EXPECT_TRUE(transactionOpen(ctx.attendance));
+        outer.commit();
+    }
+    EXPECT_EQ(cards(), 3); // 1, 2 and 4
+
+    {
+        SqlTransaction outer(ctx.attendance);
+        SqlSavepoint inner(ctx.attendance);
+        runSql(ctx.attendance, insert, {"5", "A01"});
+        inner.commit();
+        // no outer commit: the inner work goes with it
+    }
+    EXPECT_EQ(cards(), 3);
+
+    ASSERT_TRUE(QSqlDatabase(ctx.attendance).transaction());
+    EXPECT_TRUE(transactionOpen(ctx.attendance));
+    QSqlDatabase(ctx.attendance).rollback();
+    EXPECT_FALSE(transactionOpen(ctx.attendance));
+}
+
+// A database that refuses writes says so, and once it takes writes again the same connection works: a
+// failed unit of work leaves nothing behind that a restart would be needed for.
+TEST_P(TransactionTest, AReadOnlyDatabaseSaysWhyAndTheConnectionWorksOnceItIsWritable)
+{
+    const QString insert = "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)";
+    ReadOnlyDatabase readOnly(ctx, engine());
+    const QSqlDatabase handle = ctx.attendance; // a copy, as every window keeps one
+    try {
+        SqlTransaction work(ctx.attendance);
+        execPrepared(cachedStatement(ctx.attendance, insert), {"1", "A01"});
+        work.commit();
+        FAIL() << "a read-only database took a write";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。")))
+            << failure.message().toStdString();
+    }
+    readOnly.writable();
+    {
+        SqlTransaction work(handle);
+        execPrepared(cachedStatement(handle, insert), {"1", "A01"});
+        work.commit();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 1);
 }

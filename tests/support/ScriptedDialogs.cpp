@@ -34,9 +34,11 @@ std::optional<QString> ScriptedDialogs::inputBox(const QString& prompt, const QS
         ADD_FAILURE() << "unscripted input box: " << prompt.toStdString();
         return std::nullopt;
     }
-    auto value = inputs.front();
+    // Taken apart rather than copied whole: GCC warns on a copied optional<QString> here.
+    const bool answered = inputs.front().has_value();
+    const QString value = answered ? *inputs.front() : QString();
     inputs.pop_front();
-    return value;
+    return answered ? std::optional<QString>(value) : std::nullopt;
 }
 
 namespace {

@@ -1,6 +1,9 @@
 #include "TestDatabases.h"
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
+#include <algorithm>
+#include <random>
+#include <set>
 #include <vector>
 
 using common::TouchMode;
@@ -242,4 +245,194 @@ TEST_P(TouchRecording, ManyTouchesAtOnceGiveTheSameRowsAsOneByOne)
     EXPECT_EQ(rows(), 0);
 }
 
+// Rows of other writers (a reverted lesson, manual entry, migrated data) that the recording itself never
+// makes: NULL in a key column, an empty subject, times in the short form, judgements of their own.
+class TouchRecordingAgainstStoredRows : public TouchRecording {
+protected:
+    QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+    QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
+
+    // Every raw row, NULL told from the empty text, in a fixed order.
+    QStringList table()
+    {
+        QStringList out;
+        QSqlQuery q = sql(ctx.attendance, "SELECT Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN"
+                                          " FROM 出席データ");
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 8; ++i)
+                cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
+            out << cells.join('|');
+        }
+        out.sort();
+        return out;
+    }
+
+    void store(const QVariantList& row)
+    {
+        sql(ctx.attendance, "INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN)"
+                            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)", row);
+    }
+
+    void recordOneByOne(const std::vector<common::Touch>& touches)
+    {
+        platform::SqlTransaction transaction(ctx.attendance);
+        for (const common::Touch& t : touches)
+            common::RecordTouch(ctx, t.cardNo, t.date, t.time, t.mode, t.period, t.subject);
+        transaction.commit();
+    }
+
+    void recordAtOnce(const std::vector<common::Touch>& touches)
+    {
+        platform::SqlTransaction transaction(ctx.attendance);
+        common::RecordTouches(ctx, touches);
+        transaction.commit();
+    }
+
+    // A time near a period start, from a small pool so that equal times come up often.
+    QString someTime(std::mt19937& random)
+    {
+        static const int offsets[] = {-10, -1, 0, 1, 5, 30};
+        const int period = 1 + int(random() % common::kPeriodsPerDay);
+        const QTime t = ctx.periods.start[period].addSecs(60 * offsets[random() % 6]);
+        return t.toString(QStringLiteral("HH:mm:ss"));
+    }
+};
+
+TEST_P(TouchRecordingAgainstStoredRows, RandomTouchesGiveTheSameTableOneByOneAndAtOnce)
+{
+    std::mt19937 random(20260615);
+    const QStringList cards{"A1", "A2", "A3"};
+    const QStringList subjects{"", "K01", "K02"};
+    const QStringList dates{"26/06/15", "26/06/16"};
+    auto pick = [&random](const QStringList& list) { return list[int(random() % list.size())]; };
+
+    for (int round = 0; round < 30; ++round) {
+        // The rows there before: about one key column in five is NULL; keys with a value are unique.
+        std::vector<QVariantList> before;
+        std::set<QString> keys;
+        for (int n = int(random() % 8); n > 0; --n) {
+            const QVariant card = random() % 5 ? QVariant(pick(cards)) : nullText();
+            const QString date = pick(dates);
+            const QVariant period = random() % 5 ? QVariant(int(random() % 7)) : nullNumber();
+            const QVariant subject = random() % 5 ? QVariant(pick(subjects)) : nullText();
+            const QString key = card.toString() + '|' + date + '|' + period.toString() + '|' + subject.toString();
+            if (!card.isNull() && !period.isNull() && !subject.isNull() && !keys.insert(key).second)
+                continue;
+            auto someStoredTime = [&]() -> QVariant {
+                switch (random() % 4) {
+                case 0: return nullText();
+                case 1: return QString("");
+                case 2: return someTime(random).mid(1); // "8:50:00" from "08:50:00" kind of writers
+                default: return someTime(random);
+                }
+            };
+            const int code = int(random() % 6) - 1;
+            before.push_back({card, date, period, subject, someStoredTime(), someStoredTime(),
+                              code < 0 ? nullNumber() : QVariant(code),
+                              code < 0 ? nullText() : QVariant(common::judgementText(code))});
+        }
+        std::vector<common::Touch> touches;
+        for (int n = 1 + int(random() % 25); n > 0; --n) {
+            const int m = int(random() % 10);
+            const TouchMode mode = m == 0 ? TouchMode::EntryTime : m == 1 ? TouchMode::ExitTime : TouchMode::ReaderTouch;
+            touches.push_back({pick(cards), pick(dates), someTime(random), mode, int(random() % 7), pick(subjects)});
+        }
+
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        for (const QVariantList& row : before)
+            store(row);
+        recordOneByOne(touches);
+        const QStringList oneByOne = table();
+
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        for (const QVariantList& row : before)
+            store(row);
+        recordAtOnce(touches);
+        ASSERT_EQ(table(), oneByOne) << "round " << round;
+    }
+}
+
+// A touch without a subject beside a stored row whose subject is NULL: the look-up does not find that row,
+// so the touch gets a row of its own, and nothing is lost.
+TEST_P(TouchRecordingAgainstStoredRows, ATouchIsNeverTakenByARowWithANullKey)
+{
+    for (const bool atOnce : {false, true}) {
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        store({"S1", "26/06/15", 1, nullText(), "08:50:00", nullText(), 1, ""});
+        store({"S1", "26/06/15", nullNumber(), "", "08:51:00", nullText(), 1, ""});
+        const std::vector<common::Touch> touches{{"S1", "26/06/15", "09:05:00", TouchMode::ReaderTouch, 1, ""}};
+        atOnce ? recordAtOnce(touches) : recordOneByOne(touches);
+        EXPECT_EQ(row(QStringLiteral("S1"), 1, QString("")).stime, QStringLiteral("09:05:00")) << atOnce;
+        EXPECT_EQ(rows(), 3) << atOnce;
+    }
+}
+
+// Reading the same touches again is harmless: a touch at the stored entry time, or one that leaves both
+// times as they are, is the touch already recorded.
+TEST_P(TouchRecording, TheSameTouchReadAgainChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::vector<Touch> touches;
+        const char* stime;
+        const char* etime;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"late single touch read again", {{"09:05:00"}, {"09:05:00"}}, "09:05:00", "", 2},
+        {"entry and exit read again in order", {{"08:55:00"}, {"09:40:00"}, {"08:55:00"}, {"09:40:00"}},
+         "08:55:00", "09:40:00", 3},
+        {"the entry read again keeps the exit", {{"09:05:00"}, {"09:40:00"}, {"09:05:00"}}, "09:05:00", "09:40:00", 4},
+        {"a new earlier touch still clears the exit", {{"08:55:00"}, {"09:40:00"}, {"08:50:00"}}, "08:55:00", "", 1},
+        {"typed entry time is no reader touch", {{"08:55:00"}, {"09:40:00"}, {"08:55:00", TouchMode::EntryTime}},
+         "08:55:00", "", 1},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        const QString card = QStringLiteral("R%1").arg(i);
+        for (const Touch& t : c.touches)
+            touch(card, t);
+        const RawRow r = row(card);
+        EXPECT_EQ(r.stime, QString::fromUtf8(c.stime)) << c.name;
+        EXPECT_EQ(r.etime, QString::fromUtf8(c.etime)) << c.name;
+        EXPECT_EQ(r.code.toInt(), c.code) << c.name;
+    }
+
+    // A judgement that re-judging gave the row stays when its touches are read again.
+    touch(QStringLiteral("J1"), {"09:05:00"});
+    touch(QStringLiteral("J1"), {"09:40:00"});
+    sql(ctx.attendance, "UPDATE 出席データ SET Shantei = 2, ShanteiN = '遅刻' WHERE Sgno = 'J1'");
+    touch(QStringLiteral("J1"), {"09:05:00"});
+    touch(QStringLiteral("J1"), {"09:40:00"});
+    EXPECT_EQ(row(QStringLiteral("J1")).code.toInt(), 2);
+}
+
+// Reader files list their touches in time order. Read a second time, whole, such a file leaves every row as
+// the first reading left it, also over rows that were there before.
+TEST_P(TouchRecordingAgainstStoredRows, AFileReadTwiceLeavesTheTableAsTheFirstReadingDid)
+{
+    std::mt19937 random(615);
+    const QStringList cards{"A1", "A2"};
+    const QStringList subjects{"", "K01"};
+    auto pick = [&random](const QStringList& list) { return list[int(random() % list.size())]; };
+    for (int round = 0; round < 30; ++round) {
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        for (int n = int(random() % 3); n > 0; --n)
+            store({pick(cards), "26/06/15", 1 + int(random() % 2), pick(subjects), someTime(random), nullText(), 1, ""});
+        std::vector<common::Touch> file;
+        for (int n = 1 + int(random() % 12); n > 0; --n)
+            file.push_back({pick(cards), "26/06/15", someTime(random), TouchMode::ReaderTouch,
+                            int(random() % 3), pick(subjects)});
+        std::stable_sort(file.begin(), file.end(),
+                         [](const common::Touch& a, const common::Touch& b) { return a.time < b.time; });
+        const bool atOnce = round % 2;
+        atOnce ? recordAtOnce(file) : recordOneByOne(file);
+        const QStringList once = table();
+        atOnce ? recordAtOnce(file) : recordOneByOne(file);
+        ASSERT_EQ(table(), once) << "round " << round;
+    }
+}
+
 VELMORA_ON_BOTH_ENGINES(TouchRecording);
+VELMORA_ON_BOTH_ENGINES(TouchRecordingAgainstStoredRows);

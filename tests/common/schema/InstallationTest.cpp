@@ -161,6 +161,9 @@ TEST(DbSetupProgram, PreparesTheInstallationOfItsOwnFolder)
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     const QByteArray out = run.readAllStandardOutput();
     EXPECT_EQ(out.count('\n'), 1) << out.toStdString();
+    // The databases are in the installation root above the program folder, and the message says so.
+    EXPECT_TRUE(QString::fromUtf8(out).trimmed().endsWith("(" + QDir::toNativeSeparators(temp.path() + "/inst") + ")"))
+        << out.toStdString();
     EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODODDB.mdb"));
     EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
 

@@ -1,7 +1,9 @@
 #include "RecordingStarter.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
+#include "common/ui/QtTranslations.h"
 #include "common/ui/StartupFrame.h"
+#include <QCoreApplication>
 #include "platform/ProgramStarter.h"
 #include "platform/TextFile.h"
 #include "platform/WindowPlacement.h"
@@ -21,6 +23,7 @@ TEST(CenterForm, HalvesTowardZero)
 TEST(StartupFrame, BadConnectionFileOrDatabaseEndsWithAMessageAndCreatesNothing)
 {
     ScriptedDialogs dialogs;
+    RecordingStarter starter;
     QTemporaryDir dir;
     const QString programDir = dir.path() + "/inst/exe";
     QDir().mkpath(programDir);
@@ -38,11 +41,21 @@ TEST(StartupFrame, BadConnectionFileOrDatabaseEndsWithAMessageAndCreatesNothing)
     platform::writeTextFile(programDir + "/netdirD.txt", {"Provider=SQLite;Data Source=***/ZORODOD_D_DB.mdb"},
                             platform::TextEncoding::Cp932);
     EXPECT_FALSE(common::ui::runStartupFrame(&window, context, common::Needs::Both));
-    EXPECT_EQ(dialogs.messages.size(), 2);
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    // The missing file is named with its folder, so the user can find where it should be.
+    EXPECT_EQ(dialogs.messages[1], QStringLiteral("データベースが見つかりません: %1")
+                                       .arg(QDir::toNativeSeparators(QDir(dir.path()).canonicalPath() + "/inst/ZORODODDB.mdb")));
     EXPECT_FALSE(QFile::exists(dir.path() + "/inst/ZORODODDB.mdb"));
+    // Each failed start went back to the launcher, as the end button does.
+    EXPECT_EQ(starter.started, (QStringList{"menu", "menu"}));
 
-    // The launcher needs no database: the connection files alone are enough.
+    // The launcher needs no database: the connection files alone are enough. Its own failed start
+    // only ends it.
     EXPECT_TRUE(common::ui::runStartupFrame(&window, context, common::Needs::None));
+    QFile::remove(programDir + "/netdir.txt");
+    EXPECT_FALSE(common::ui::runStartupFrame(&window, context, common::Needs::None, true,
+                                             common::ui::OnStartFailure::End));
+    EXPECT_EQ(starter.started.size(), 2);
     platform::setProgramFolder({});
 }
 
@@ -65,3 +78,12 @@ TEST_P(StartupFrameOnDatabases, OpensBothConnectionsAndEndButtonStartsTheLaunche
 }
 
 VELMORA_ON_BOTH_ENGINES(StartupFrameOnDatabases);
+
+// Qt's own texts (standard buttons, file dialog) in Japanese whatever the machine's language.
+TEST(QtTranslations, QtsOwnButtonsSpeakJapanese)
+{
+    ASSERT_TRUE(common::ui::loadQtTranslations());
+    EXPECT_TRUE(common::ui::loadQtTranslations()); // a second call changes nothing
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+}

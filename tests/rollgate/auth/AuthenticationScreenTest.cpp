@@ -1,3 +1,4 @@
+#include "common/SubjectPicker.h"
 #include "AuthFixture.h"
 #include "common/FolderMemory.h"
 #include "common/Judgement.h"
@@ -67,8 +68,8 @@ TEST_P(AuthenticationScreen, UnknownSubjectAndTimelessLesson)
     ASSERT_TRUE(touches);
     EXPECT_EQ(touches->subjectItem, QStringLiteral("＊＊＊＊＊＊"));
     EXPECT_TRUE(touches->timeless);
-    EXPECT_EQ(SubjectPickerItems(ctx.master), QStringList{QStringLiteral("KA-国語")});
-    EXPECT_EQ(SubjectCodeOfItem(QStringLiteral("KA-国語-2")), QStringLiteral("KA"));
+    EXPECT_EQ(common::LoadSubjectMasterList(ctx.master), QStringList{QStringLiteral("KA-国語")});
+    EXPECT_EQ(common::subjectCodeOf(QStringLiteral("KA-国語-2")), QStringLiteral("KA"));
 }
 
 TEST(LatenessLimit, WholeMinutesFromZeroToFiftyNine)

@@ -1,4 +1,7 @@
+#include "common/SubjectPicker.h"
 #include "IntakeFixture.h"
+#include "ReadOnlyDatabase.h"
+#include "TableDump.h"
 #include "common/FolderMemory.h"
 #include "platform/ProgramStarter.h"
 #include "routines/ChosenFileImport.h"
@@ -154,37 +157,92 @@ TEST_P(ChosenFileImportTest, TheInputsAndSettingsAreCheckedBeforeAnythingIsRead)
     EXPECT_EQ(rawCount(), 0);
 }
 
-TEST_P(ChosenFileImportTest, ChoosingTheWorkFileImportsItsLinesInsteadOfEmptyingThemAway)
+// The work file holds the last fetched reader file, whose touches are recorded already: choosing it
+// records nothing a second time, and the user is told why.
+TEST_P(ChosenFileImportTest, ChoosingTheWorkFileIsToldAndRecordsNothingAgain)
 {
     const QByteArray content = readerFile({QStringLiteral("20260616095500,1001")});
-    const QString workFile = QDir(platform::programFolder()).filePath(QStringLiteral("出席データ.txt"));
+    const QString workFile = programFile(QStringLiteral("出席データ.txt"));
     QFile file(workFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
 
     EXPECT_EQ(import(workFile), ChosenImportEnd::Finished);
-    EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1001|26/06/16|2|KA|09:55:00||2|遅刻")});
+    EXPECT_EQ(rawCount(), 0);
+    EXPECT_EQ(dialogs.messages,
+              QStringList{QStringLiteral("選択したファイルは読取機から取り込んだ出席データの作業ファイルで、"
+                                         "その出席データは取り込み済みです。二重に記録しないよう、"
+                                         "このファイルからは取り込みませんでした。")});
     EXPECT_EQ(fileBytes(workFile), content);
 
     // Another chosen file empties the work file, which is only the last fetched reader file.
+    dialogs.messages.clear();
     EXPECT_EQ(import(chosenFile(content)), ChosenImportEnd::Finished);
+    EXPECT_EQ(rawCount(), 1);
     EXPECT_EQ(fileBytes(workFile), QByteArray());
 }
 
-TEST_P(ChosenFileImportTest, WithoutAStoredLatenessLimitTheRecordedJudgementsStay)
+// Lines that cannot be read are counted, told and kept as read in the same file as the reader intake
+// keeps them; a date that does not exist is such a line, while a heading is passed over.
+TEST_P(ChosenFileImportTest, UnreadableLinesAreKeptInTheRejectedLinesFile)
 {
-    // The second line holds a byte that is no CP932 text: it is counted, not recorded.
-    const QString path = chosenFile(QByteArray("20260616120000,1001\r\n20260616093000,1002,\x81\r\n"));
+    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    QFile::remove(rejectedFile);
+    const QByteArray undecodable("20260616093000,1002,\x81");
+    const QString path = chosenFile(QByteArray("stamp,card\r\n20260616120000,1001\r\n") + undecodable
+                                    + "\r\n20260230093000,1003\r\n20260616996000,1004\r\n");
 
     EXPECT_EQ(import(path), ChosenImportEnd::Finished);
+    // Without a stored lateness limit the recorded judgement stays.
     EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1001|26/06/16|2|KA|12:00:00||2|遅刻")});
-    EXPECT_EQ(dialogs.messages, (QStringList{QStringLiteral("取り込めない行が1行ありました。"), kDone}));
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{QStringLiteral("取り込めない行が3行ありました。\n%1 に保存しました。").arg(rejectedFile), kDone}));
+    EXPECT_EQ(fileBytes(rejectedFile), undecodable + "\r\n20260230093000,1003\r\n20260616996000,1004\r\n");
+
+    // A refused import keeps nothing: the lines are kept once, by the import that stores the rest.
+    QFile::remove(rejectedFile);
+    EXPECT_EQ(import(chosenFile(undecodable + "\r\n20260331095000,1005\r\n")), ChosenImportEnd::Stopped);
+    EXPECT_FALSE(QFile::exists(rejectedFile));
+}
+
+// The same file imported again (or a copy of it) leaves every table as the first import left it.
+TEST_P(ChosenFileImportTest, TheSameFileImportedTwiceLeavesEveryTableAsItWas)
+{
+    common::SaveFolder(ctx.master, common::LatenessLimit, QStringLiteral("10"));
+    const QString path = chosenFile(readerFile({QStringLiteral("20260616094000,1001"),   // before the start
+                                                QStringLiteral("20260616095500,1002"),   // late
+                                                QStringLiteral("20260616094500,1001"),
+                                                QStringLiteral("20260616103000,1001"),   // leaves
+                                                QStringLiteral("20260616100500,1003"),   // beyond the limit
+                                                QStringLiteral("20260616103500,1003")}));
+    ASSERT_EQ(import(path), ChosenImportEnd::Finished);
+    const QStringList once = dumpTables(ctx);
+    ASSERT_EQ(import(path), ChosenImportEnd::Finished);
+    EXPECT_EQ(dumpTables(ctx), once);
+    EXPECT_EQ(rawCount(), 3);
+}
+
+// A database that refuses the write says so, and the import works once the files are writable again.
+TEST_P(ChosenFileImportTest, AReadOnlyDatabaseIsToldWithItsReasonAndTheImportWorksAfterwards)
+{
+    const QString path = chosenFile(readerFile({QStringLiteral("20260616095000,1001")}));
+    {
+        ReadOnlyDatabase readOnly(ctx, engine());
+        state.context = ctx;
+        EXPECT_EQ(import(path), ChosenImportEnd::Stopped);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages[0].startsWith(QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。")))
+            << dialogs.messages[0].toStdString();
+    }
+    dialogs.messages.clear();
+    EXPECT_EQ(import(path), ChosenImportEnd::Finished);
+    EXPECT_EQ(rawCount(), 1);
 }
 
 TEST_P(ChosenFileImportTest, ThePickerListsTheSubjectsByCode)
 {
-    EXPECT_EQ(rollgate::subjectPickerItems(ctx.master), (QStringList{QStringLiteral("EN-英語"), QStringLiteral("KA-化学")}));
+    EXPECT_EQ(common::LoadSubjectMasterList(ctx.master), (QStringList{QStringLiteral("EN-英語"), QStringLiteral("KA-化学")}));
 }
 
 VELMORA_ON_BOTH_ENGINES(ChosenFileImportTest);

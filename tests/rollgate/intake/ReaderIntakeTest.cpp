@@ -556,7 +556,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
              sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = ON")
                                         : QStringLiteral("SET default_transaction_read_only = on"));
          },
-         QStringLiteral("データベースが読み取り専用です（書き込みできません）")},
+         QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。")},
         {"in use",
          [&] {
              // Another program holds the write lock, and this one does not wait for it.
@@ -566,7 +566,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
                  platform::runSql(other, QStringLiteral("LOCK TABLE 出席データ IN ACCESS EXCLUSIVE MODE"));
              sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("SET lock_timeout = 1"));
          },
-         QStringLiteral("データベースがほかのプログラムで使用中です")},
+         QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

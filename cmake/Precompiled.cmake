@@ -1,0 +1,60 @@
+# Precompiled headers, each built once and reused by every target of its kind: the Qt headers for every
+# library of the suite, the same with GoogleTest for the tests. A program folder needs no line of its own:
+# velmora_share_precompiled_headers() at the end of the top CMakeLists.txt reaches every library below it,
+# and velmora_add_test() every test. (All targets compile with the same code-generation flags, which a
+# shared precompiled header needs.)
+
+set(VELMORA_QT_HEADERS
+    <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QTime>
+    <QtCore/QHash> <QtCore/QList> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QObject>
+    <QtSql/QSqlDatabase> <QtSql/QSqlQuery> <QtSql/QSqlError> <QtSql/QSqlRecord>
+    <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QLineEdit>
+    <QtWidgets/QComboBox> <QtWidgets/QTableWidget> <QtWidgets/QHeaderView> <QtWidgets/QBoxLayout>
+    <QtWidgets/QGridLayout> <QtWidgets/QFormLayout>
+    <optional> <vector> <map> <memory> <functional> <array>)
+
+set(pch_source ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cpp)
+
+add_library(velmora_pch STATIC ${pch_source})
+target_link_libraries(velmora_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
+target_precompile_headers(velmora_pch PRIVATE ${VELMORA_QT_HEADERS})
+
+if(VELMORA_TESTS)
+  find_package(GTest REQUIRED)
+  add_library(velmora_test_pch STATIC ${pch_source})
+  # QtTest stays out: its headers use macros that differ per test folder (QT_TESTCASE_BUILDDIR).
+  target_link_libraries(velmora_test_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport
+                        Qt6::Network GTest::gtest GTest::gmock)
+  target_precompile_headers(velmora_test_pch PRIVATE ${VELMORA_QT_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
+endif()
+
+# Every target built in dir or below it.
+function(velmora_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    velmora_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# Gives every static or object library below dir the shared Qt header, unless it has one already (a test
+# target, or a program that made its own). Executables of a program hold main.cpp alone: a precompiled
+# header would cost them more than it saves.
+function(velmora_share_precompiled_headers dir)
+  velmora_targets_below(${dir} targets)
+  foreach(target IN LISTS targets)
+    if(target MATCHES "^velmora_(test_)?pch$")
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    get_target_property(own ${target} PRECOMPILE_HEADERS)
+    get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR own OR reused)
+      continue()
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_pch)
+    add_dependencies(${target} velmora_pch)
+  endforeach()
+endfunction()

@@ -1,0 +1,1 @@
+// Holds the precompiled headers that every library and test of the suite reuses (see Precompiled.cmake).
