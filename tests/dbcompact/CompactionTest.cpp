@@ -76,8 +76,9 @@ TEST_P(CompactionTest, ABusyDatabaseIsNamedAndLeftWhole)
         }
     }
     EXPECT_EQ(count(ctx.master, "SELECT COUNT(*) FROM 学生マスター"), 1);
-    if (engine() == platform::Engine::SQLite)
+    if (engine() == platform::Engine::SQLite) {
         EXPECT_EQ(size(masterFile()), before);
+    }
 }
 
 TEST_P(CompactionTest, WindowCompactsThenHandsOverOrSaysWhyNot)

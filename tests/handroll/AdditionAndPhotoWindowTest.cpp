@@ -67,8 +67,9 @@ TEST_P(AdditionDialogTest, AStudentIsLookedUpAddedAndListedOnReturn)
         type("fgno", step.number, dialog(), step.key);
         EXPECT_EQ(dialogs.messages, step.message.isEmpty() ? QStringList{} : QStringList{step.message});
         EXPECT_EQ(nameLabel(), step.name);
-        if (step.message == "学生マスターに未登録です。")
+        if (step.message == "学生マスターに未登録です。") {
             EXPECT_EQ(focused(dialog()), "fgno");
+        }
     }
 
     // A name label emptied by the teacher's number asks for the number.

@@ -127,7 +127,7 @@ TEST_P(ManualEntryWindowTest, ThePeriodFieldTakesOnlyPeriodsOneToSix)
 {
     open();
     pickSubject("KA-国語");
-    for (const QString& period : {"0", "7", "", "x", "1.5"}) {
+    for (const QString period : {"0", "7", "", "x", "1.5"}) {
         SCOPED_TRACE(period.toStdString());
         dialogs.messages.clear();
         type("fjigen", period);

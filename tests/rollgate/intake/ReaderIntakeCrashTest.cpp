@@ -164,8 +164,9 @@ TEST_P(ReaderIntakeCrashTest, AnIntakeKilledAtAnyStepLosesAndDoublesNoTouch)
         }
         // The unreadable line is kept once at most (a kill right after the commit may lose it, not double it).
         QFile rejected(programFile(rollgate::kRejectedLinesFileName));
-        if (rejected.open(QIODevice::ReadOnly))
+        if (rejected.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
+        }
     }
 }
 
