@@ -577,7 +577,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
 
         EXPECT_EQ(fromFolders().end, IntakeEnd::Stopped);
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.at(0).endsWith(u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
+        EXPECT_TRUE(dialogs.messages.at(0).contains(u'\n' + c.reason + u'\n')) << dialogs.messages.at(0).toStdString();
 
         sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = OFF") : QStringLiteral("RESET ALL"));
         if (other.isOpen()) {
