@@ -1,9 +1,11 @@
 #include "windows/CalendarWindow.h"
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     if (!calendar::startCalendar(context))
         return 1;

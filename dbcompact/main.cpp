@@ -1,10 +1,12 @@
 #include "windows/CompactionWindow.h"
 #include "common/ui/StartupFrame.h"
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     auto* window = new dbcompact::CompactionWindow(context);
     window->adjustSize();

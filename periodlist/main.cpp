@@ -1,9 +1,11 @@
 #include "windows/PeriodlistWindow.h"
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     if (!periodlist::startPeriodlist(context))
         return 1;

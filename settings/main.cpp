@@ -1,11 +1,13 @@
 #include "windows/SettingsWindow.h"
 #include "common/ui/StartupFrame.h"
 
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     auto* window = new settings::SettingsWindow(context);
     window->adjustSize();

@@ -1,10 +1,12 @@
 #include "windows/AlertWindow.h"
 #include "common/ui/StartupFrame.h"
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     // Lives as long as the program: the record card opened from the list may outlast the list window.
     common::AppContext context;
     auto* window = new subjalert::AlertWindow(context);

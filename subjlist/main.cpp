@@ -1,11 +1,13 @@
 #include "windows/SubjectMasterWindow.h"
 #include "common/ui/StartupFrame.h"
 
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     auto* window = new subjlist::SubjectMasterWindow(context);
     window->adjustSize();

@@ -1,9 +1,11 @@
 #include "windows/CardWindow.h"
+#include "common/ui/QtTranslations.h"
 #include <QApplication>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    common::ui::loadQtTranslations();
     common::AppContext context;
     if (!tagwriter::startTagwriter(context))
         return 1;
