@@ -9,4 +9,5 @@ trap 'scripts/postgres.sh stop "$pgdir/pg"; rm -rf "$pgdir"' EXIT
 port=$(scripts/postgres.sh start "$pgdir/pg")
 export VELMORA_TEST_PG="Provider=PostgreSQL;Host=127.0.0.1;Port=$port;User ID=postgres"
 export VELMORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+# Most tests wait on a database server rather than a core: run twice as many as there are cores.
+ctest --test-dir build --output-on-failure -j"$(( $(nproc) * 2 ))" --timeout 300
