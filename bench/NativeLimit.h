@@ -15,7 +15,7 @@ namespace bench {
 // transaction). The connection is the engine's own, opened once on the scratch database and kept.
 class NativeWriter {
 public:
-    NativeWriter(const platform::ConnectionSpec& spec);
+    explicit NativeWriter(const platform::ConnectionSpec& spec);
     ~NativeWriter();
     NativeWriter(const NativeWriter&) = delete;
     NativeWriter& operator=(const NativeWriter&) = delete;
