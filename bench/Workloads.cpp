@@ -1,5 +1,6 @@
 #include "Workloads.h"
 
+#include "NativeLimit.h"
 #include "OldWay.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/TouchRecording.h"
@@ -19,6 +20,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <ctime>
 
 namespace bench {
@@ -165,6 +167,7 @@ EngineBench::EngineBench(Engine engine, const QString& folder, const QString& po
 
 EngineBench::~EngineBench()
 {
+    m_native.reset();
     m_scratch = QSqlDatabase();
     m_state.context.master = QSqlDatabase();
     m_state.context.attendance = QSqlDatabase();
@@ -225,6 +228,7 @@ void EngineBench::prepare(const School& school, const std::array<QStringList, Sc
     ctx.master = platform::openDatabase(master, QStringLiteral("bench_%1_master").arg(m_tag), platform::OpenMode::Create);
     ctx.attendance =
         platform::openDatabase(attendance, QStringLiteral("bench_%1_attendance").arg(m_tag), platform::OpenMode::Create);
+    m_scratchConnection = scratch;
     m_scratch = platform::openDatabase(scratch, QStringLiteral("bench_%1_scratch").arg(m_tag), platform::OpenMode::Create);
     common::schema::createSchema(ctx.master, common::schema::DatabaseKind::Master);
     common::schema::createSchema(ctx.attendance, common::schema::DatabaseKind::Attendance);
@@ -294,6 +298,9 @@ void EngineBench::listen()
 void EngineBench::resetForIntake()
 {
     runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 出席データ"));
+    // The intake remembers what it stored of each file and would skip the same files read again.
+    if (platform::tableExists(m_state.context.attendance, QStringLiteral("取込済み読取ファイル")))
+        runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
     for (int room = 0; room < School::kRooms; ++room) {
         const QString folder = QStringLiteral("%1/room%2").arg(m_terminalsFolder).arg(room + 1);
         QDir().mkpath(folder);
@@ -344,25 +351,63 @@ Timing EngineBench::intakeOldWay(int& lines)
     return watch.elapsed();
 }
 
+NativeWriter& EngineBench::native()
+{
+    if (!m_native)
+        m_native = std::make_unique<NativeWriter>(platform::parseConnectionString(m_scratchConnection));
+    return *m_native;
+}
+
+// Every row in one transaction, one prepared statement per table, through Qt's driver.
+void EngineBench::qtInsert(const std::vector<TableRows>& tables)
+{
+    platform::SqlTransaction transaction(m_scratch);
+    for (const TableRows& table : tables) {
+        QStringList names;
+        for (const QString& column : table.columns)
+            names << sqlName(column);
+        QSqlQuery insert = platform::prepareSql(
+            m_scratch, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(sqlName(table.table), names.join(QStringLiteral(", ")),
+                                QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        for (const QVariantList& row : table.rows)
+            platform::execPrepared(insert, row);
+    }
+    transaction.commit();
+}
+
+const TableRows& EngineBench::intakeWrittenRows()
+{
+    if (!m_intakeRows) {
+        ensureRawBackup();
+        Snapshot::Table table{kRawBackup, false, {}, {}, {}, {}, {}};
+        readTable(m_state.context.attendance, table, true);
+        TableRows rows{kRawTable, table.columns, {}};
+        for (auto& [key, values] : table.ordered)
+            rows.rows.push_back(std::move(values));
+        m_intakeRows = std::move(rows);
+    }
+    return *m_intakeRows;
+}
+
 void EngineBench::resetForIntakeBaseline()
 {
-    runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 出席データ"));
-    tidy({kRawTable});
+    intakeWrittenRows();
+    runSql(m_scratch, QStringLiteral("DELETE FROM %1").arg(sqlName(kRawTable)));
+    if (m_engine == Engine::SQLite)
+        runSql(m_scratch, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    else
+        runSql(m_scratch, QStringLiteral("VACUUM ANALYZE %1").arg(sqlName(kRawTable)));
 }
 
 Timing EngineBench::intakeBaseline()
 {
-    const QSqlDatabase& db = m_state.context.attendance;
     const Stopwatch watch;
-    platform::SqlTransaction transaction(db);
-    QSqlQuery insert = platform::prepareSql(
-        db, QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    for (const QVariantList& row : m_baselineRawRows)
-        platform::execPrepared(insert, row);
-    transaction.commit();
+    qtInsert({intakeWrittenRows()});
     return watch.elapsed();
 }
+
+Timing EngineBench::intakeRealLimit() { return native().write({intakeWrittenRows()}); }
 
 // ---- Lesson authentication -----------------------------------------------------------------------
 
@@ -501,20 +546,58 @@ Timing EngineBench::authenticationBaseline()
 {
     const WrittenRows& written = writtenRows();
     const Stopwatch watch;
-    platform::SqlTransaction transaction(m_scratch);
-    for (const TableRows& table : written.tables) {
-        QStringList names;
-        for (const QString& column : table.columns)
-            names << sqlName(column);
-        QSqlQuery insert = platform::prepareSql(
-            m_scratch, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(sqlName(table.table), names.join(QStringLiteral(", ")),
-                                QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        for (const QVariantList& row : table.rows)
-            platform::execPrepared(insert, row);
-    }
-    transaction.commit();
+    qtInsert(written.tables);
     return watch.elapsed();
+}
+
+Timing EngineBench::authenticationRealLimit() { return native().write(writtenRows().tables); }
+
+// ---- The statistics against the row-by-row reference ---------------------------------------------
+
+// Each table the day's authentication touches, as sorted rows, for a comparison of whole tables.
+std::vector<QStringList> EngineBench::dayTables()
+{
+    std::vector<Snapshot::Table> tables;
+    tables.push_back({kAuthenticatedTable, false, QStringLiteral(" WHERE Sdate = ?"),
+                      {platform::values::toShortDate(m_school->day)}, {}, {}, {}});
+    tables.push_back({kRawTable, false, {}, {}, {}, {}, {}});
+    for (const Backup& backup : kStatisticsBackups)
+        tables.push_back({backup.table, false, {}, {}, {}, {}, {}});
+    std::vector<QStringList> result;
+    for (Snapshot::Table& table : tables) {
+        readTable(m_state.context.attendance, table, true);
+        QStringList rows{table.name};
+        for (const auto& [key, values] : table.ordered)
+            rows << key;
+        std::sort(rows.begin() + 1, rows.end());
+        result.push_back(std::move(rows));
+    }
+    return result;
+}
+
+QString EngineBench::differenceFromRowByRow()
+{
+    std::vector<QStringList> measured = dayTables();
+    if (!m_rowByRowTables) {
+        resetForAuthentication();
+        authenticateOldWay(m_lessons);
+        m_rowByRowTables = dayTables();
+    }
+    QStringList differences;
+    for (std::size_t i = 0; i < measured.size(); ++i) {
+        const QStringList& got = measured[i];
+        const QStringList& want = (*m_rowByRowTables)[i];
+        if (got == want)
+            continue;
+        qsizetype first = 1;
+        while (first < got.size() && first < want.size() && got[first] == want[first])
+            ++first;
+        differences << QStringLiteral("%1: %2 rows, row by row %3; first difference [%4] against [%5]")
+                           .arg(got.front()).arg(got.size() - 1).arg(want.size() - 1)
+                           .arg(first < got.size() ? got[first] : QString(), first < want.size() ? want[first] : QString())
+                           .replace(QChar(0x1f), u'|');
+    }
+    return differences.join(QStringLiteral("; "));
 }
 
 } // namespace bench

@@ -16,6 +16,8 @@
 
 namespace bench {
 
+class NativeWriter;
+
 // Answers every question with Yes and keeps every text shown, so that a run can be checked afterwards.
 class BenchDialogs : public platform::DialogSeam {
 public:
@@ -108,9 +110,13 @@ public:
     // The old way over the first room's file: RecordTouch for one line after the other with no
     // transaction around them, so that every statement is committed on its own.
     Timing intakeOldWay(int& lines);
-    // The engine's limit: one raw row per reader line, inserted with one prepared statement in one transaction.
+    // The engine's limits for the raw rows the intake writes (not the lines it reads), into the empty raw
+    // table of the scratch database in one transaction: through Qt with one prepared statement, and the
+    // real limit below Qt (NativeWriter).
     void resetForIntakeBaseline();
     Timing intakeBaseline();
+    Timing intakeRealLimit();
+    const TableRows& intakeWrittenRows();
     int intakeLines() const { return static_cast<int>(m_baselineRawRows.size()); }
     int rawRowsAfterIntake() const { return m_rawRowsAfterIntake; }
 
@@ -131,6 +137,12 @@ public:
     // scratch database with one prepared statement per table in one transaction.
     void resetForAuthenticationBaseline();
     Timing authenticationBaseline();
+    Timing authenticationRealLimit();
+
+    // The tables the day's authentication leaves (the day's authenticated rows, the raw rows left, the
+    // statistics), compared with the same day authenticated lesson by lesson with the row-by-row statistics
+    // update (OldWay.h), computed once. Empty when equal, else what differs.
+    QString differenceFromRowByRow();
 
     BenchDialogs& dialogs() { return m_dialogs; }
 
@@ -139,6 +151,9 @@ private:
     void listen();
     void ensureRawBackup();
     void restore(const QString& table, const QString& backup);
+    std::vector<QStringList> dayTables();
+    void qtInsert(const std::vector<TableRows>& tables);
+    NativeWriter& native();
 
     platform::Engine m_engine;
     QString m_folder;
@@ -160,6 +175,10 @@ private:
     bool m_rawBackedUp = false;
     std::optional<WrittenRows> m_written;
     std::unique_ptr<Snapshot> m_before;
+    std::optional<TableRows> m_intakeRows;
+    std::optional<std::vector<QStringList>> m_rowByRowTables;
+    QString m_scratchConnection;
+    std::unique_ptr<NativeWriter> m_native;
 };
 
 } // namespace bench

@@ -1,12 +1,15 @@
 // The main road against the engine's limit: the morning's reader intake and the authentication of a
-// whole day's lessons, on SQLite and on PostgreSQL, each beside a bulk insert of the same rows (the most
-// the engine can do) and beside the same work done the old way (no transaction). The statistics rebuild
+// whole day's lessons, on SQLite and on PostgreSQL, each beside the same rows written through Qt in one
+// transaction (the Qt limit), beside the same rows written through the engine's own client (the real
+// limit: SQLite's C API, PostgreSQL's COPY) and beside the same work done the old way (no transaction).
+// Every run of the authentication is checked against the day done lesson by lesson with the row-by-row
+// statistics update: the tables must be equal. The statistics rebuild
 // on a whole term of history is measured the same way (Rebuild.h).
 //
 //   velmora_bench [--benchmark_filter=SQLite/...]      PostgreSQL from VELMORA_TEST_PG (no Database key)
 //
 // Environment: VELMORA_BENCH_DIR (working folder, default bench-data beside the executable),
-// VELMORA_BENCH_ITERATIONS (runs of each measured piece, default 3), VELMORA_BENCH_OLD_WAY_LESSONS
+// VELMORA_BENCH_ITERATIONS (runs of each measured piece of the main road, 5 at the least), VELMORA_BENCH_OLD_WAY_LESSONS
 // (lessons in the old-way slice, default 3), VELMORA_BENCH_KEEP=1 (keep the working folder and the
 // PostgreSQL databases).
 #include "Rebuild.h"
@@ -23,6 +26,7 @@
 #include <QThread>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -41,6 +45,9 @@ int envNumber(const char* name, int fallback)
     const int value = qEnvironmentVariableIntValue(name, &ok);
     return ok && value > 0 ? value : fallback;
 }
+
+// Runs of each measured piece of the main road: five at the least, so that a median means something.
+int runsOfEach() { return std::max(5, envNumber("VELMORA_BENCH_ITERATIONS", 5)); }
 
 struct Figure {
     double seconds = 0; // per iteration
@@ -164,26 +171,31 @@ void guarded(benchmark::State& state, Body body)
     }
 }
 
-// Keeps the fastest run of a benchmark beside Google Benchmark's mean: on a machine shared with other
-// work the fastest run is the least disturbed, so the summary's ratios use it.
-class BestRun {
+// Every run of a benchmark kept, so that the summary gives the median with the spread: on a machine
+// shared with other work single runs wander, and one fastest run flatters.
+class RunTimes {
 public:
-    explicit BestRun(benchmark::State& state) : m_state(state) {}
+    explicit RunTimes(benchmark::State& state) : m_state(state) {}
     // scale: an old-way slice stands for the whole day.
     void add(const bench::Timing& timing, double scale = 1)
     {
         const double wall = timing.wall * scale;
         m_state.SetIterationTime(wall);
-        if (m_best < 0 || wall < m_best) {
-            m_best = wall;
-            m_state.counters["best_ms"] = wall * 1000;
-            m_state.counters["cpu_ms"] = timing.cpu * scale * 1000;
-        }
+        m_runs.push_back({wall, timing.cpu * scale});
+        std::vector<std::pair<double, double>> sorted = m_runs;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t n = sorted.size();
+        const double median = n % 2 ? sorted[n / 2].first : (sorted[n / 2 - 1].first + sorted[n / 2].first) / 2;
+        m_state.counters["median_ms"] = median * 1000;
+        m_state.counters["min_ms"] = sorted.front().first * 1000;
+        m_state.counters["max_ms"] = sorted.back().first * 1000;
+        m_state.counters["cpu_ms"] = sorted[(n - 1) / 2].second * 1000;
+        m_state.counters["runs"] = static_cast<double>(n);
     }
 
 private:
     benchmark::State& m_state;
-    double m_best = -1;
+    std::vector<std::pair<double, double>> m_runs;
 };
 
 // Everything the work showed besides the expected texts, for a run that went wrong.
@@ -199,22 +211,22 @@ QString unexpectedTexts(const QStringList& shown, const QString& expected = {})
 void registerEngine(EngineBench* engine)
 {
     const std::string l = engine->label().toStdString();
-    const int iterations = envNumber("VELMORA_BENCH_ITERATIONS", 3);
+    const int iterations = runsOfEach();
     const int oldWayLessons = envNumber("VELMORA_BENCH_OLD_WAY_LESSONS", 3);
 
     benchmark::RegisterBenchmark((l + "/intake").c_str(), [engine](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForIntake();
                 rollgate::IntakeResult result;
                 best.add(e.intake(result));
                 if (result.end != rollgate::IntakeEnd::Finished || result.recorded != e.intakeLines()
                     || result.rejected != 0 || !e.dialogs().shown.isEmpty())
-                    throw platform::Failure(QStringLiteral("intake: %1 of %2 lines recorded, %3 rejected; %4")
+                    throw platform::Failure(QStringLiteral("intake: %1 of %2 lines recorded, %3 rejected, %5 files, end %6; %4")
                                                 .arg(result.recorded).arg(e.intakeLines()).arg(result.rejected)
-                                                .arg(unexpectedTexts(e.dialogs().shown)));
+                                                .arg(unexpectedTexts(e.dialogs().shown)).arg(result.files).arg(static_cast<int>(result.end)));
                 state.counters["files"] = result.files;
             }
             state.counters["lines"] = e.intakeLines();
@@ -224,19 +236,31 @@ void registerEngine(EngineBench* engine)
     benchmark::RegisterBenchmark((l + "/intake_engine_limit").c_str(), [engine](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForIntakeBaseline();
                 best.add(e.intakeBaseline());
             }
-            state.counters["rows"] = e.intakeLines();
+            state.counters["rows"] = static_cast<double>(e.intakeWrittenRows().rows.size());
+        });
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark((l + "/intake_real_limit").c_str(), [engine](benchmark::State& state) {
+        guarded(state, [&] {
+            EngineBench& e = g_run->ready(*engine);
+            RunTimes best(state);
+            for (auto _ : state) {
+                e.resetForIntakeBaseline();
+                best.add(e.intakeRealLimit());
+            }
+            state.counters["rows"] = static_cast<double>(e.intakeWrittenRows().rows.size());
         });
     })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark((l + "/intake_old_way").c_str(), [engine](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForIntake();
                 int slice = 0;
@@ -247,12 +271,12 @@ void registerEngine(EngineBench* engine)
                 state.counters["scale"] = scale;
             }
         });
-    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark((l + "/authenticate_day").c_str(), [engine](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForAuthentication();
                 const bool measureWrites = !e.hasWrittenRows();
@@ -268,17 +292,21 @@ void registerEngine(EngineBench* engine)
                     throw platform::Failure(QStringLiteral("authentication: %1 of %2 lessons completed; %3")
                                                 .arg(completed).arg(e.dayLessons().size())
                                                 .arg(unexpectedTexts(shown, kCompleted)));
+                // The completion message proves little: the tables must be those of the row-by-row day.
+                if (const QString difference = e.differenceFromRowByRow(); !difference.isEmpty())
+                    throw platform::Failure(QStringLiteral("authentication: tables differ from the row-by-row day: %1")
+                                                .arg(difference));
             }
             state.counters["lessons"] = static_cast<double>(e.dayLessons().size());
             state.counters["raw_rows"] = e.rawRowsAfterIntake();
             state.counters["rows_written"] = e.writtenRows().total();
         });
-    })->Iterations(std::max(1, iterations - 1))->UseManualTime()->Unit(benchmark::kMillisecond);
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark((l + "/authenticate_engine_limit").c_str(), [engine](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForAuthenticationBaseline();
                 best.add(e.authenticationBaseline());
@@ -287,10 +315,22 @@ void registerEngine(EngineBench* engine)
         });
     })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+    benchmark::RegisterBenchmark((l + "/authenticate_real_limit").c_str(), [engine](benchmark::State& state) {
+        guarded(state, [&] {
+            EngineBench& e = g_run->ready(*engine);
+            RunTimes best(state);
+            for (auto _ : state) {
+                e.resetForAuthenticationBaseline();
+                best.add(e.authenticationRealLimit());
+            }
+            state.counters["rows"] = e.writtenRows().total();
+        });
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+
     benchmark::RegisterBenchmark((l + "/authenticate_old_way").c_str(), [engine, oldWayLessons](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
-            BestRun best(state);
+            RunTimes best(state);
             for (auto _ : state) {
                 e.resetForAuthentication();
                 const auto& lessons = e.dayLessons();
@@ -308,7 +348,7 @@ void registerEngine(EngineBench* engine)
                 state.counters["scale"] = scale;
             }
         });
-    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 
 // ---- Summary ---------------------------------------------------------------------------------------
@@ -343,12 +383,18 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
         const auto found = figures.find(e.label().toStdString() + "/" + work);
         return found == figures.end() || !found->second.error.empty() ? nullptr : &found->second;
     };
-    // The fastest run of each piece (see BestRun).
+    // The median run of each piece, and its spread (see RunTimes).
     const auto secondsOf = [&](const EngineBench& e, const char* work) {
         const Figure* f = figure(e, work);
         if (!f)
             return 0.0;
-        return f->counters.count("best_ms") ? f->counters.at("best_ms") / 1000 : f->seconds;
+        return f->counters.count("median_ms") ? f->counters.at("median_ms") / 1000 : f->seconds;
+    };
+    const auto spreadOf = [&](const EngineBench& e, const char* work) {
+        const Figure* f = figure(e, work);
+        if (!f || !f->counters.count("min_ms"))
+            return QStringLiteral("–");
+        return QStringLiteral("%1–%2").arg(timeText(f->counters.at("min_ms") / 1000), timeText(f->counters.at("max_ms") / 1000));
     };
     const auto counter = [&](const char* work, const char* name) -> double {
         for (const auto& e : run.engines())
@@ -380,17 +426,19 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
                .arg(school.termStart.toString(Qt::ISODate), school.day.toString(Qt::ISODate))
                .arg(school.lessonsOn(school.day).size()).arg(run.lines()).arg(bench::School::kRooms)
                .arg(engines.front()->historyRows());
-    const int iterations = envNumber("VELMORA_BENCH_ITERATIONS", 3);
-    out << QStringLiteral("Times are the fastest of %1 runs (authentication: %2; old way: one run of a slice, scaled "
-                          "to the day); × limit is the ratio to the engine's bulk insert of the same rows.")
-               .arg(iterations).arg(std::max(1, iterations - 1));
+    out << QStringLiteral("Times are the median of %1 runs with their spread (fastest–slowest); old way: a slice, "
+                          "scaled to the day. × Qt limit: ratio to the same rows inserted through Qt (one prepared "
+                          "statement per table, one transaction); × real limit: ratio to the same rows written through "
+                          "the engine's own client (SQLite: C API, prepared statement, one transaction; PostgreSQL: COPY "
+                          "FROM STDIN, one transaction). The machine may be shared with other work.")
+               .arg(runsOfEach());
     out << QString();
 
     QString header = QStringLiteral("| work |");
     QString rule = QStringLiteral("|---|");
     for (const EngineBench* e : engines) {
-        header += QStringLiteral(" %1 | × limit |").arg(e->label());
-        rule += QStringLiteral("---:|---:|");
+        header += QStringLiteral(" %1 median | spread | × Qt limit | × real limit |").arg(e->label());
+        rule += QStringLiteral("---:|---:|---:|---:|");
     }
     if (engines.size() > 1) {
         header += QStringLiteral(" PostgreSQL ÷ SQLite |");
@@ -398,42 +446,54 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
     }
     out << header << rule;
 
-    const auto row = [&](const QString& title, const char* work, const char* limit) {
+    const auto row = [&](const QString& title, const char* work, const char* qtLimit, const char* realLimit) {
         QString line = QStringLiteral("| %1 |").arg(title);
         for (const EngineBench* e : engines)
-            line += QStringLiteral(" %1 | %2 |").arg(timeText(secondsOf(*e, work)), ratioText(secondsOf(*e, work), secondsOf(*e, limit)));
+            line += QStringLiteral(" %1 | %2 | %3 | %4 |")
+                        .arg(timeText(secondsOf(*e, work)), spreadOf(*e, work),
+                             ratioText(secondsOf(*e, work), secondsOf(*e, qtLimit)),
+                             ratioText(secondsOf(*e, work), secondsOf(*e, realLimit)));
         if (engines.size() > 1)
             line += QStringLiteral(" %1 |").arg(ratioText(secondsOf(*engines[1], work), secondsOf(*engines[0], work)));
         out << line;
     };
     const int lines = run.lines();
-    row(QStringLiteral("(1) reader intake of the day: %1 lines → %2 raw rows").arg(lines).arg(counter("authenticate_day", "raw_rows")),
-        "intake", "intake_engine_limit");
-    row(QStringLiteral("(3) engine limit: bulk insert of %1 raw rows").arg(lines), "intake_engine_limit", "intake_engine_limit");
+    const double rawRows = counter("intake_engine_limit", "rows");
+    row(QStringLiteral("(1) reader intake of the day: %1 lines → %2 raw rows").arg(lines).arg(rawRows),
+        "intake", "intake_engine_limit", "intake_real_limit");
+    row(QStringLiteral("(3) Qt limit: those %1 raw rows through Qt").arg(rawRows), "intake_engine_limit",
+        "intake_engine_limit", "intake_real_limit");
+    row(QStringLiteral("(3) real limit: those %1 raw rows, C API / COPY").arg(rawRows), "intake_real_limit",
+        "intake_engine_limit", "intake_real_limit");
     row(QStringLiteral("(4) old way, no transaction (%1 lines, ×%2)")
             .arg(counter("intake_old_way", "slice_lines")).arg(counter("intake_old_way", "scale"), 0, 'f', 1),
-        "intake_old_way", "intake_engine_limit");
+        "intake_old_way", "intake_engine_limit", "intake_real_limit");
+    const double authRows = counter("authenticate_day", "rows_written");
     row(QStringLiteral("(2) authentication of the day's %1 lessons: %2 rows written")
-            .arg(counter("authenticate_day", "lessons")).arg(counter("authenticate_day", "rows_written")),
-        "authenticate_day", "authenticate_engine_limit");
-    row(QStringLiteral("(3) engine limit: bulk insert of those %1 rows").arg(counter("authenticate_day", "rows_written")),
-        "authenticate_engine_limit", "authenticate_engine_limit");
+            .arg(counter("authenticate_day", "lessons")).arg(authRows),
+        "authenticate_day", "authenticate_engine_limit", "authenticate_real_limit");
+    row(QStringLiteral("(3) Qt limit: those %1 rows through Qt").arg(authRows), "authenticate_engine_limit",
+        "authenticate_engine_limit", "authenticate_real_limit");
+    row(QStringLiteral("(3) real limit: those %1 rows, C API / COPY").arg(authRows), "authenticate_real_limit",
+        "authenticate_engine_limit", "authenticate_real_limit");
     row(QStringLiteral("(4) old way, no transaction (%1 lessons, ×%2)")
             .arg(counter("authenticate_old_way", "slice_lessons")).arg(counter("authenticate_old_way", "scale"), 0, 'f', 1),
-        "authenticate_old_way", "authenticate_engine_limit");
+        "authenticate_old_way", "authenticate_engine_limit", "authenticate_real_limit");
 
     const auto cpuShare = [&](const EngineBench& e, const char* work) {
         const Figure* f = figure(e, work);
-        if (!f || !f->counters.count("cpu_ms") || !f->counters.count("best_ms") || f->counters.at("best_ms") <= 0)
+        if (!f || !f->counters.count("cpu_ms") || !f->counters.count("median_ms") || f->counters.at("median_ms") <= 0)
             return QStringLiteral("–");
-        return QStringLiteral("%1 %").arg(100 * f->counters.at("cpu_ms") / f->counters.at("best_ms"), 0, 'f', 0);
+        return QStringLiteral("%1 %").arg(100 * f->counters.at("cpu_ms") / f->counters.at("median_ms"), 0, 'f', 0);
     };
     out << QString() << QStringLiteral("This program's own CPU time as a share of the wall time (the rest is spent waiting "
                                        "on the disk, or on the PostgreSQL server and the network):");
     for (const EngineBench* e : engines)
-        out << QStringLiteral("- %1: intake %2, its bulk insert %3; authentication %4, its bulk insert %5")
+        out << QStringLiteral("- %1: intake %2, its Qt limit %3, its real limit %4; authentication %5, its Qt limit %6, "
+                              "its real limit %7")
                    .arg(e->label(), cpuShare(*e, "intake"), cpuShare(*e, "intake_engine_limit"),
-                        cpuShare(*e, "authenticate_day"), cpuShare(*e, "authenticate_engine_limit"));
+                        cpuShare(*e, "intake_real_limit"), cpuShare(*e, "authenticate_day"),
+                        cpuShare(*e, "authenticate_engine_limit"), cpuShare(*e, "authenticate_real_limit"));
 
     for (const EngineBench* e : engines) {
         EngineBench* engine = const_cast<EngineBench*>(e);
@@ -459,8 +519,11 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
                    .arg(ratio <= limit ? QStringLiteral("met") : QStringLiteral("MISSED"));
     };
     for (const EngineBench* e : engines) {
-        goal(QStringLiteral("%1 intake ÷ bulk insert").arg(e->label()), secondsOf(*e, "intake"), secondsOf(*e, "intake_engine_limit"), 3);
-        goal(QStringLiteral("%1 authentication ÷ bulk insert").arg(e->label()), secondsOf(*e, "authenticate_day"),
+        goal(QStringLiteral("%1 intake ÷ real limit").arg(e->label()), secondsOf(*e, "intake"), secondsOf(*e, "intake_real_limit"), 2);
+        goal(QStringLiteral("%1 authentication ÷ real limit").arg(e->label()), secondsOf(*e, "authenticate_day"),
+             secondsOf(*e, "authenticate_real_limit"), 3);
+        goal(QStringLiteral("%1 intake ÷ Qt limit").arg(e->label()), secondsOf(*e, "intake"), secondsOf(*e, "intake_engine_limit"), 3);
+        goal(QStringLiteral("%1 authentication ÷ Qt limit").arg(e->label()), secondsOf(*e, "authenticate_day"),
              secondsOf(*e, "authenticate_engine_limit"), 5);
     }
     if (engines.size() > 1) {
