@@ -107,21 +107,11 @@ public:
         if (m_prepared)
             return;
         const Stopwatch watch;
-        QString master, attendance, scratch;
-        if (m_engine == Engine::SQLite) {
-            const QString dir = m_folder + QStringLiteral("/rebuild-sqlite");
-            QDir(dir).removeRecursively();
-            QDir().mkpath(dir);
-            master = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODODDB.mdb").arg(dir);
-            attendance = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODOD_D_DB.mdb").arg(dir);
-            scratch = QStringLiteral("Provider=SQLite;Data Source=%1/scratch.db").arg(dir);
-        } else {
-            for (const QString& role : {QStringLiteral("rm"), QStringLiteral("ra"), QStringLiteral("rx")})
-                m_postgresDatabases << QStringLiteral("vbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(role);
-            master = createPostgresDatabase(m_server, m_postgresDatabases[0]);
-            attendance = createPostgresDatabase(m_server, m_postgresDatabases[1]);
-            scratch = createPostgresDatabase(m_server, m_postgresDatabases[2]);
-        }
+        const BenchDatabases databases = createBenchDatabases(m_engine, m_folder, QStringLiteral("rebuild-sqlite"),
+                                                              m_server, QStringLiteral("r"), m_postgresDatabases);
+        const QString& master = databases.master;
+        const QString& attendance = databases.attendance;
+        const QString& scratch = databases.scratch;
         m_context.masterConnectionString = master;
         m_context.attendanceConnectionString = attendance;
         m_context.master = platform::openDatabase(master, connectionName(QStringLiteral("master")), platform::OpenMode::Create);

@@ -116,6 +116,25 @@ void dropPostgresDatabase(const QString& server, const QString& name)
     platform::closeDatabase(admin);
 }
 
+BenchDatabases createBenchDatabases(Engine engine, const QString& folder, const QString& subfolder,
+                                    const QString& server, const QString& prefix, QStringList& created)
+{
+    if (engine == Engine::SQLite) {
+        const QString dir = folder + u'/' + subfolder;
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        return {QStringLiteral("Provider=SQLite;Data Source=%1/ZORODODDB.mdb").arg(dir),
+                QStringLiteral("Provider=SQLite;Data Source=%1/ZORODOD_D_DB.mdb").arg(dir),
+                QStringLiteral("Provider=SQLite;Data Source=%1/scratch.db").arg(dir)};
+    }
+    QStringList names;
+    for (const QString& role : {QStringLiteral("m"), QStringLiteral("a"), QStringLiteral("x")})
+        names << QStringLiteral("vbench_%1_%2%3").arg(QCoreApplication::applicationPid()).arg(prefix, role);
+    created << names;
+    return {createPostgresDatabase(server, names[0]), createPostgresDatabase(server, names[1]),
+            createPostgresDatabase(server, names[2])};
+}
+
 // ---- Measuring what a piece of work writes -------------------------------------------------------
 
 struct EngineBench::Snapshot {
@@ -207,21 +226,11 @@ void EngineBench::prepare(const School& school, const std::array<QStringList, Sc
     m_files = files;
     m_terminalsFolder = terminalsFolder;
 
-    QString master, attendance, scratch;
-    if (m_engine == Engine::SQLite) {
-        const QString dir = m_folder + QStringLiteral("/sqlite");
-        QDir(dir).removeRecursively();
-        QDir().mkpath(dir);
-        master = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODODDB.mdb").arg(dir);
-        attendance = QStringLiteral("Provider=SQLite;Data Source=%1/ZORODOD_D_DB.mdb").arg(dir);
-        scratch = QStringLiteral("Provider=SQLite;Data Source=%1/scratch.db").arg(dir);
-    } else {
-        for (const QString& role : {QStringLiteral("m"), QStringLiteral("a"), QStringLiteral("x")})
-            m_postgresDatabases << QStringLiteral("vbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(role);
-        master = createPostgresDatabase(m_server, m_postgresDatabases[0]);
-        attendance = createPostgresDatabase(m_server, m_postgresDatabases[1]);
-        scratch = createPostgresDatabase(m_server, m_postgresDatabases[2]);
-    }
+    const BenchDatabases databases =
+        createBenchDatabases(m_engine, m_folder, QStringLiteral("sqlite"), m_server, QString(), m_postgresDatabases);
+    const QString& master = databases.master;
+    const QString& attendance = databases.attendance;
+    const QString& scratch = databases.scratch;
     common::AppContext& ctx = m_state.context;
     ctx.masterConnectionString = master;
     ctx.attendanceConnectionString = attendance;

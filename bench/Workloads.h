@@ -61,6 +61,17 @@ private:
 QString createPostgresDatabase(const QString& server, const QString& name);
 void dropPostgresDatabase(const QString& server, const QString& name);
 
+// The three databases a benchmark works on: master, attendance and a scratch one for the engine's limit.
+// SQLite files go into folder/subfolder (emptied first); PostgreSQL databases are named with the process id
+// and the prefix, and their names are added to `created` for dropping at the end.
+struct BenchDatabases {
+    QString master;
+    QString attendance;
+    QString scratch;
+};
+BenchDatabases createBenchDatabases(platform::Engine engine, const QString& folder, const QString& subfolder,
+                                    const QString& server, const QString& prefix, QStringList& created);
+
 // Rows of one table as written by a piece of work (their after-images), for the engine-limit baseline.
 struct TableRows {
     QString table;
