@@ -30,9 +30,35 @@ void execute(const QSqlDatabase& db, const QString& sql, const QVariantList& val
 
 } // namespace
 
+BatchedStatement::BatchedStatement(QSqlDatabase db, int valuesPerRow)
+    : m_db(std::move(db)), m_valuesPerRow(valuesPerRow),
+      m_rowsPerStatement(std::max<int>(1, kValuesPerStatement / std::max(1, valuesPerRow)))
+{
+}
+
+void BatchedStatement::add(const QVariantList& values)
+{
+    Q_ASSERT(values.size() == m_valuesPerRow);
+    m_pending += values;
+    if (++m_pendingRows == m_rowsPerStatement)
+        flush();
+}
+
+void BatchedStatement::flush()
+{
+    if (m_pendingRows == 0)
+        return;
+    QString& text = m_sql[m_pendingRows];
+    if (text.isEmpty())
+        text = sql(m_pendingRows);
+    execute(m_db, text, m_pending);
+    m_pending.clear();
+    m_pendingRows = 0;
+}
+
 BatchedUpdate::BatchedUpdate(QSqlDatabase db, BatchedTable target, QStringList keyColumns, QString condition)
-    : m_db(std::move(db)), m_target(std::move(target)), m_keys(std::move(keyColumns)), m_condition(std::move(condition)),
-      m_rowsPerStatement(std::max<int>(1, kValuesPerStatement / static_cast<int>(m_target.columns.size() + m_keys.size())))
+    : BatchedStatement(std::move(db), static_cast<int>(target.columns.size() + keyColumns.size())),
+      m_target(std::move(target)), m_keys(std::move(keyColumns)), m_condition(std::move(condition))
 {
 }
 
@@ -58,29 +84,9 @@ QString BatchedUpdate::sql(int rows) const
              conditions.join(QStringLiteral(" AND ")));
 }
 
-void BatchedUpdate::add(const QVariantList& values)
-{
-    Q_ASSERT(values.size() == m_target.columns.size() + m_keys.size());
-    m_pending += values;
-    if (++m_pendingRows == m_rowsPerStatement)
-        flush();
-}
-
-void BatchedUpdate::flush()
-{
-    if (m_pendingRows == 0)
-        return;
-    QString& text = m_sql[m_pendingRows];
-    if (text.isEmpty())
-        text = sql(m_pendingRows);
-    execute(m_db, text, m_pending);
-    m_pending.clear();
-    m_pendingRows = 0;
-}
 
 BatchedInsert::BatchedInsert(QSqlDatabase db, BatchedTable target)
-    : m_db(std::move(db)), m_target(std::move(target)),
-      m_rowsPerStatement(std::max<int>(1, kValuesPerStatement / static_cast<int>(m_target.columns.size())))
+    : BatchedStatement(std::move(db), static_cast<int>(target.columns.size())), m_target(std::move(target))
 {
 }
 
@@ -93,24 +99,5 @@ QString BatchedInsert::sql(int rows) const
         .arg(m_target.table, m_target.columns.join(QStringLiteral(", ")), valueRows(placeholders, rows));
 }
 
-void BatchedInsert::add(const QVariantList& values)
-{
-    Q_ASSERT(values.size() == m_target.columns.size());
-    m_pending += values;
-    if (++m_pendingRows == m_rowsPerStatement)
-        flush();
-}
-
-void BatchedInsert::flush()
-{
-    if (m_pendingRows == 0)
-        return;
-    QString& text = m_sql[m_pendingRows];
-    if (text.isEmpty())
-        text = sql(m_pendingRows);
-    execute(m_db, text, m_pending);
-    m_pending.clear();
-    m_pendingRows = 0;
-}
 
 } // namespace statsweep

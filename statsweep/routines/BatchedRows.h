@@ -16,43 +16,50 @@ struct BatchedTable {
     QSet<QString> wholeNumbers; // columns whose values are cast, so that a server knows their type
 };
 
-// UPDATE … FROM (VALUES …): every row's values are its columns' new values followed by its key's.
-class BatchedUpdate {
+// Rows collected until a statement's worth is there, then written with one statement; flush() writes the rest.
+class BatchedStatement {
 public:
-    // condition: a fixed part of the row's key, for example "kbn = 1"; empty for none.
-    BatchedUpdate(QSqlDatabase db, BatchedTable target, QStringList keyColumns, QString condition = {});
+    virtual ~BatchedStatement() = default;
     void add(const QVariantList& values);
     void flush();
 
-private:
-    QString sql(int rows) const;
+protected:
+    BatchedStatement(QSqlDatabase db, int valuesPerRow);
+    // The statement for this many rows.
+    virtual QString sql(int rows) const = 0;
 
+private:
     QSqlDatabase m_db;
-    BatchedTable m_target;
-    QStringList m_keys;
-    QString m_condition;
+    int m_valuesPerRow;
     int m_rowsPerStatement;
     QVariantList m_pending;
     int m_pendingRows = 0;
     std::map<int, QString> m_sql; // by rows per statement
 };
 
-// INSERT … VALUES (…), (…).
-class BatchedInsert {
+// UPDATE … FROM (VALUES …): every row's values are its columns' new values followed by its key's.
+class BatchedUpdate : public BatchedStatement {
 public:
-    BatchedInsert(QSqlDatabase db, BatchedTable target);
-    void add(const QVariantList& values);
-    void flush();
+    // condition: a fixed part of the row's key, for example "kbn = 1"; empty for none.
+    BatchedUpdate(QSqlDatabase db, BatchedTable target, QStringList keyColumns, QString condition = {});
 
 private:
-    QString sql(int rows) const;
+    QString sql(int rows) const override;
 
-    QSqlDatabase m_db;
     BatchedTable m_target;
-    int m_rowsPerStatement;
-    QVariantList m_pending;
-    int m_pendingRows = 0;
-    std::map<int, QString> m_sql; // by rows per statement
+    QStringList m_keys;
+    QString m_condition;
+};
+
+// INSERT … VALUES (…), (…).
+class BatchedInsert : public BatchedStatement {
+public:
+    BatchedInsert(QSqlDatabase db, BatchedTable target);
+
+private:
+    QString sql(int rows) const override;
+
+    BatchedTable m_target;
 };
 
 } // namespace statsweep
