@@ -1,4 +1,5 @@
 #include "DayReviewWindow.h"
+#include "common/ui/FailureReport.h"
 #include "AttendanceCorrectionDialog.h"
 #include "routines/AttendanceCorrection.h"
 #include "routines/DayCsv.h"
@@ -51,14 +52,7 @@ QColor colourOf(RowPaint paint, int row)
 }
 
 // A database failure ends the action with its message.
-void guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
-    }
-}
+void guarded(const std::function<void()>& action) { common::ui::runReportingFailure(action, kTitle); }
 
 // A grid time cell for the dialog: "H:mm:ss", "0:00:00" when it holds no time (empty, or "○").
 QString timeForDialog(const QString& cell)

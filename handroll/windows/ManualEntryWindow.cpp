@@ -1,4 +1,5 @@
 #include "ManualEntryWindow.h"
+#include "common/ui/FailureReport.h"
 #include "AdditionDialog.h"
 #include "PhotoWindow.h"
 #include "routines/ManualAuthentication.h"
@@ -39,16 +40,7 @@ constexpr int kTextColumn = 7;
 constexpr int kHighestPeriod = 6;
 
 // Runs one action of the window; a failing statement is told and ends the action.
-bool guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-        return true;
-    } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
-        return false;
-    }
-}
+bool guarded(const std::function<void()>& action) { return common::ui::runReportingFailure(action, kTitle); }
 
 // A whole number typed into the period field; nullopt for empty text or text that is none.
 std::optional<int> periodNumber(const QString& text) { return platform::values::toWholeNumber(text); }

@@ -1,4 +1,5 @@
 #include "AuthenticationWindow.h"
+#include "common/ui/FailureReport.h"
 #include "CorrectionDialog.h"
 #include "Navigation.h"
 #include "common/SubjectPicker.h"
@@ -54,14 +55,7 @@ private:
 };
 
 // Runs one action of the screen; a failing statement is reported and ends the action.
-void guarded(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
-    }
-}
+void guarded(const std::function<void()>& action) { common::ui::runReportingFailure(action, kTitle); }
 
 QString timeForDialog(const QString& cell)
 {

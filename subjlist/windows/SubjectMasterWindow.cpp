@@ -1,4 +1,5 @@
 #include "SubjectMasterWindow.h"
+#include "common/ui/FailureReport.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
 #include "common/ui/ImportFileChoice.h"
@@ -31,15 +32,7 @@ namespace {
 const QColor kSilver(192, 192, 192);
 
 // Any database failure ends the action with its message; the window stays as it was.
-template <typename Action>
-void guarded(Action action)
-{
-    try {
-        action();
-    } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
-    }
-}
+void guarded(const std::function<void()>& action) { common::ui::runReportingFailure(action); }
 
 } // namespace
 
