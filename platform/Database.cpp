@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "EngineHandles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -71,14 +72,20 @@ QString reasonOf(const QSqlError& error)
     return {};
 }
 
+} // namespace
+
 // A statement's error without its bound values, which may hold personal data.
-QString describe(const QSqlError& error)
+QString describeSqlError(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const QString reason = reasonOf(error);
     const QString detail = QStringLiteral("データベースエラー: %1").arg(text.trimmed());
     return reason.isEmpty() ? detail : reason + QLatin1Char('\n') + detail;
 }
+
+namespace {
+
+QString describe(const QSqlError& error) { return describeSqlError(error); }
 
 // A unit of work writes, so on SQLite it takes the write lock at once (BEGIN IMMEDIATE): a second program
 // then waits for the busy time-out, where a deferred transaction that read first would fail outright when
@@ -408,6 +415,19 @@ void SqlTransaction::commit()
 
 namespace {
 
+quint64 g_lastSavepoint = 0;
+
+void runOrThrow(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    if (!query.exec(sql))
+        throw Failure(describe(query.lastError()));
+}
+
+} // namespace
+
+namespace {
+
 // The engine's own handle of a connection, or nullptr on the other engine (or a closed connection). The
 // drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn).
 template <typename Handle>
@@ -421,29 +441,23 @@ Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
     return *static_cast<Handle* const*>(handle.data());
 }
 
-quint64 g_lastSavepoint = 0;
-
-void runOrThrow(const QSqlDatabase& db, const QString& sql)
-{
-    QSqlQuery query(db);
-    if (!query.exec(sql))
-        throw Failure(describe(query.lastError()));
-}
-
 } // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db) { return engineHandle<sqlite3>(db, "sqlite3*"); }
+pg_conn* postgresHandle(const QSqlDatabase& db) { return engineHandle<pg_conn>(db, "pg_conn*"); }
 
 bool transactionOpen(const QSqlDatabase& db)
 {
-    if (sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*"))
+    if (sqlite3* lite = sqliteHandle(db))
         return sqlite3_get_autocommit(lite) == 0;
-    if (PGconn* pg = engineHandle<PGconn>(db, "pg_conn*"))
+    if (PGconn* pg = postgresHandle(db))
         return PQtransactionStatus(pg) != PQTRANS_IDLE;
     return false;
 }
 
 void reopenIfReadOnly(QSqlDatabase db)
 {
-    sqlite3* lite = engineHandle<sqlite3>(db, "sqlite3*");
+    sqlite3* lite = sqliteHandle(db);
     if (!lite || sqlite3_db_readonly(lite, "main") != 1 || transactionOpen(db))
         return;
     db.close();

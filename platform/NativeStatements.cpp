@@ -1,0 +1,487 @@
+#include "NativeStatements.h"
+
+#include "EngineHandles.h"
+#include "Failure.h"
+#include "Values.h"
+
+#include <QByteArray>
+#include <QSqlError>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// NULL as Qt's drivers bind it: a null QVariant, and a null text or byte array inside one.
+bool isNullValue(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(value.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(value.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+// ---- SQLite ------------------------------------------------------------------------------------------
+
+[[noreturn]] void throwSqlite(sqlite3* db, int rc)
+{
+    const int code = sqlite3_extended_errcode(db) != 0 ? sqlite3_extended_errcode(db) : rc;
+    throw Failure(describeSqlError(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
+                                             QSqlError::StatementError, QString::number(code))));
+}
+
+sqlite3_stmt* prepareSqlite(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr);
+    if (rc != SQLITE_OK)
+        throwSqlite(db, rc);
+    return statement;
+}
+
+void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values)
+{
+    if (values.size() != sqlite3_bind_parameter_count(statement))
+        throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        int rc = SQLITE_OK;
+        if (isNullValue(value)) {
+            rc = sqlite3_bind_null(statement, i + 1);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
+                break;
+            default: {
+                const QString text = value.toString();
+                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), static_cast<int>(text.size() * 2),
+                                         SQLITE_TRANSIENT);
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            throwSqlite(db, rc);
+    }
+}
+
+// ---- PostgreSQL --------------------------------------------------------------------------------------
+
+[[noreturn]] void throwPostgres(PGconn* db, const PGresult* result)
+{
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    const char* message = result ? PQresultErrorMessage(result) : nullptr;
+    const QString text = QString::fromUtf8(message && *message ? message : PQerrorMessage(db));
+    throw Failure(describeSqlError(
+        QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString())));
+}
+
+// "?" placeholders become $1, $2, … (none inside quoted text or names).
+QByteArray numberedPlaceholders(const QString& sql, int& count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    count = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += QLatin1Char('$') + QString::number(++count);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// One value in the text form of the protocol; a null QByteArray is NULL.
+QByteArray postgresText(const QVariant& value)
+{
+    if (isNullValue(value))
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
+    case QMetaType::Double:
+        return QByteArray::number(value.toDouble(), 'g', 17);
+    default: {
+        QByteArray text = value.toString().toUtf8();
+        if (text.isNull())
+            text = QByteArray(""); // empty text, not NULL
+        return text;
+    }
+    }
+}
+
+// The connection must be free for work of ours: no Qt query still reading its result.
+void requireIdle(PGconn* db)
+{
+    if (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db))
+        throw Failure(QStringLiteral("データベースエラー: 前の問い合わせが終わっていません"));
+}
+
+constexpr int kRowsPerRoundTrip = 500;
+
+} // namespace
+
+// ---- BulkStatement -----------------------------------------------------------------------------------
+
+class BulkStatement::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void add(const QVariantList& values) = 0;
+    virtual void flush() = 0;
+    qint64 changed = 0;
+};
+
+namespace {
+
+class SqliteBulk final : public BulkStatement::Engine {
+public:
+    SqliteBulk(sqlite3* db, const QString& sql) : m_db(db), m_statement(prepareSqlite(db, sql)) {}
+    ~SqliteBulk() override { sqlite3_finalize(m_statement); }
+
+    void add(const QVariantList& values) override
+    {
+        bindSqlite(m_db, m_statement, values);
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+            throwSqlite(m_db, rc);
+        changed += sqlite3_changes(m_db);
+    }
+    void flush() override {}
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement;
+};
+
+class PostgresBulk final : public BulkStatement::Engine {
+public:
+    PostgresBulk(PGconn* db, const QString& sql) : m_db(db), m_sql(numberedPlaceholders(sql, m_parameters)) {}
+
+    void add(const QVariantList& values) override
+    {
+        if (values.size() != m_parameters)
+            throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
+        for (const QVariant& value : values)
+            m_pending.push_back(postgresText(value));
+        if (++m_rows == kRowsPerRoundTrip)
+            flush();
+    }
+
+    // The statement is parsed once per round trip, then run for every row; one sync ends the pipeline.
+    void flush() override
+    {
+        if (m_rows == 0)
+            return;
+        requireIdle(m_db);
+        if (PQenterPipelineMode(m_db) != 1)
+            throwPostgres(m_db, nullptr);
+        std::vector<const char*> pointers(m_pending.size());
+        for (size_t i = 0; i < m_pending.size(); ++i)
+            pointers[i] = m_pending[i].isNull() ? nullptr : m_pending[i].constData();
+        bool sent = PQsendPrepare(m_db, "", m_sql.constData(), m_parameters, nullptr) == 1;
+        for (int row = 0; sent && row < m_rows; ++row)
+            sent = PQsendQueryPrepared(m_db, "", m_parameters, pointers.data() + size_t(row) * m_parameters,
+                                       nullptr, nullptr, 0) == 1;
+        sent = sent && PQpipelineSync(m_db) == 1;
+        m_pending.clear();
+        m_rows = 0;
+        collect(sent);
+    }
+
+private:
+    // Reads every result up to the sync, keeping the first refusal, then leaves pipeline mode.
+    void collect(bool sent)
+    {
+        PGresult* failure = nullptr;
+        int emptyReads = 0;
+        for (;;) {
+            PGresult* result = PQgetResult(m_db);
+            if (!result) {
+                // Each query's results end with a null; a connection that broke gives nothing more.
+                if (PQstatus(m_db) == CONNECTION_BAD || ++emptyReads > kRowsPerRoundTrip + 2)
+                    break;
+                continue;
+            }
+            emptyReads = 0;
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(result);
+                break;
+            }
+            if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+                const char* tuples = PQcmdTuples(result);
+                if (tuples && *tuples)
+                    changed += QByteArray(tuples).toLongLong();
+                PQclear(result);
+            } else if (status == PGRES_PIPELINE_ABORTED || failure) {
+                PQclear(result);
+            } else {
+                failure = result;
+            }
+        }
+        PQexitPipelineMode(m_db);
+        if (failure) {
+            try {
+                throwPostgres(m_db, failure);
+            } catch (...) {
+                PQclear(failure);
+                throw;
+            }
+        }
+        if (!sent || PQstatus(m_db) == CONNECTION_BAD)
+            throwPostgres(m_db, nullptr);
+    }
+
+    PGconn* m_db;
+    int m_parameters = 0;
+    QByteArray m_sql;
+    std::vector<QByteArray> m_pending;
+    int m_rows = 0;
+};
+
+std::unique_ptr<BulkStatement::Engine> bulkEngine(const QSqlDatabase& db, const QString& sql)
+{
+    if (sqlite3* lite = sqliteHandle(db))
+        return std::make_unique<SqliteBulk>(lite, sql);
+    if (PGconn* pg = postgresHandle(db))
+        return std::make_unique<PostgresBulk>(pg, sql);
+    throw Failure(QStringLiteral("データベースが開いていません"));
+}
+
+} // namespace
+
+BulkStatement::BulkStatement(const QSqlDatabase& db, const QString& sql) : m_engine(bulkEngine(db, sql)) {}
+BulkStatement::~BulkStatement() = default;
+void BulkStatement::add(const QVariantList& values) { m_engine->add(values); }
+void BulkStatement::flush() { m_engine->flush(); }
+qint64 BulkStatement::rowsChanged() const { return m_engine->changed; }
+
+// ---- NativeQuery ------------------------------------------------------------------------------------
+
+class NativeQuery::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual bool isNull(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+    virtual QString text(int column) const = 0;
+    virtual std::optional<qint64> wholeNumber(int column) const = 0;
+};
+
+namespace {
+
+std::optional<qint64> wholeNumberOfDouble(double value)
+{
+    if (value != static_cast<double>(static_cast<qint64>(value)))
+        return std::nullopt;
+    return static_cast<qint64>(value);
+}
+
+std::optional<qint64> wholeNumberOfText(const QString& text)
+{
+    const std::optional<int> number = values::toWholeNumber(text);
+    return number ? std::optional<qint64>(*number) : std::nullopt;
+}
+
+class SqliteQuery final : public NativeQuery::Engine {
+public:
+    SqliteQuery(sqlite3* db, const QString& sql, const QVariantList& values)
+        : m_db(db), m_statement(prepareSqlite(db, sql))
+    {
+        try {
+            bindSqlite(db, m_statement, values);
+        } catch (...) {
+            sqlite3_finalize(m_statement);
+            throw;
+        }
+    }
+    ~SqliteQuery() override { sqlite3_finalize(m_statement); }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throwSqlite(m_db, rc);
+        return false;
+    }
+    int columnCount() const override { return sqlite3_column_count(m_statement); }
+    bool isNull(int column) const override { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(m_statement, column)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_statement, column));
+        case SQLITE_BLOB:
+            return QByteArray(static_cast<const char*>(sqlite3_column_blob(m_statement, column)),
+                              sqlite3_column_bytes(m_statement, column));
+        default:
+            return text(column);
+        }
+    }
+    QString text(int column) const override
+    {
+        if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
+            return {};
+        const void* chars = sqlite3_column_text16(m_statement, column);
+        const int bytes = sqlite3_column_bytes16(m_statement, column);
+        return chars ? QString(static_cast<const QChar*>(chars), bytes / 2) : QString(QLatin1String(""));
+    }
+    std::optional<qint64> wholeNumber(int column) const override
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_NULL:
+            return std::nullopt;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(m_statement, column);
+        case SQLITE_FLOAT:
+            return wholeNumberOfDouble(sqlite3_column_double(m_statement, column));
+        default:
+            return wholeNumberOfText(text(column));
+        }
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement;
+};
+
+// PostgreSQL's type numbers of the kinds that do not come as text.
+constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701, kNumeric = 1700;
+
+class PostgresQuery final : public NativeQuery::Engine {
+public:
+    PostgresQuery(PGconn* db, const QString& sql, const QVariantList& values)
+    {
+        int parameters = 0;
+        const QByteArray text = numberedPlaceholders(sql, parameters);
+        if (values.size() != parameters)
+            throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
+        std::vector<QByteArray> held;
+        std::vector<const char*> pointers;
+        for (const QVariant& value : values)
+            held.push_back(postgresText(value));
+        for (const QByteArray& value : held)
+            pointers.push_back(value.isNull() ? nullptr : value.constData());
+        requireIdle(db);
+        m_result = PQexecParams(db, text.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(m_result) != PGRES_TUPLES_OK) {
+            try {
+                throwPostgres(db, m_result);
+            } catch (...) {
+                PQclear(m_result);
+                throw;
+            }
+        }
+        m_rows = PQntuples(m_result);
+    }
+    ~PostgresQuery() override { PQclear(m_result); }
+
+    bool next() override { return ++m_row < m_rows; }
+    int columnCount() const override { return PQnfields(m_result); }
+    bool isNull(int column) const override { return PQgetisnull(m_result, m_row, column) == 1; }
+    QVariant value(int column) const override
+    {
+        if (isNull(column))
+            return {};
+        switch (PQftype(m_result, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+            return QVariant(static_cast<qlonglong>(QByteArray(raw(column)).toLongLong()));
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return QVariant(QByteArray(raw(column)).toDouble());
+        case kBool:
+            return QVariant(raw(column)[0] == 't');
+        default:
+            return text(column);
+        }
+    }
+    QString text(int column) const override
+    {
+        if (isNull(column))
+            return {};
+        return QString::fromUtf8(raw(column), PQgetlength(m_result, m_row, column));
+    }
+    std::optional<qint64> wholeNumber(int column) const override
+    {
+        if (isNull(column))
+            return std::nullopt;
+        switch (PQftype(m_result, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+            return QByteArray(raw(column)).toLongLong();
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+            return wholeNumberOfDouble(QByteArray(raw(column)).toDouble());
+        default:
+            return wholeNumberOfText(text(column));
+        }
+    }
+
+private:
+    const char* raw(int column) const { return PQgetvalue(m_result, m_row, column); }
+
+    PGresult* m_result = nullptr;
+    int m_rows = 0;
+    int m_row = -1;
+};
+
+std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    if (sqlite3* lite = sqliteHandle(db))
+        return std::make_unique<SqliteQuery>(lite, sql, values);
+    if (PGconn* pg = postgresHandle(db))
+        return std::make_unique<PostgresQuery>(pg, sql, values);
+    throw Failure(QStringLiteral("データベースが開いていません"));
+}
+
+} // namespace
+
+NativeQuery::NativeQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+    : m_engine(queryEngine(db, sql, values))
+{
+}
+NativeQuery::~NativeQuery() = default;
+bool NativeQuery::next() { return m_engine->next(); }
+int NativeQuery::columnCount() const { return m_engine->columnCount(); }
+bool NativeQuery::isNull(int column) const { return m_engine->isNull(column); }
+QVariant NativeQuery::value(int column) const { return m_engine->value(column); }
+QString NativeQuery::text(int column) const { return m_engine->text(column); }
+std::optional<qint64> NativeQuery::wholeNumber(int column) const { return m_engine->wholeNumber(column); }
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+
+// Work that runs one statement for thousands of rows goes below Qt's drivers, on the very connection (and
+// transaction) a QSqlDatabase holds: on SQLite a statement prepared on the connection's own handle, on
+// PostgreSQL the rows sent down a pipeline, many to a round trip. Qt's drivers convert every value through
+// QVariant and, on PostgreSQL, send each execution as its own round trip; that cost more than the engines'
+// own work on the main road.
+//
+// Placeholders are "?" as everywhere else. Values: a null QVariant (of any type) is NULL; int, qlonglong and
+// bool are whole numbers; double is a real number; anything else is sent as its text. No QSqlQuery may be
+// left unfinished on the connection while a native statement runs (finish() it first).
+namespace platform {
+
+// One statement (INSERT, UPDATE or DELETE) run for many rows inside the caller's unit of work.
+class BulkStatement {
+public:
+    BulkStatement(const QSqlDatabase& db, const QString& sql);
+    ~BulkStatement(); // rows still pending are dropped, not written: call flush()
+    BulkStatement(const BulkStatement&) = delete;
+    BulkStatement& operator=(const BulkStatement&) = delete;
+
+    // Runs the statement with these values, now (SQLite) or with the next round trip (PostgreSQL).
+    // Throws Failure with the engine's reason.
+    void add(const QVariantList& values);
+    // Sends what is pending and waits for it; throws Failure with the engine's reason.
+    void flush();
+    // Rows the statement changed so far, summed over every run that has completed.
+    qint64 rowsChanged() const;
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+// A SELECT read through the engine's own client, forward only. Values come as Qt's drivers give them for
+// the kinds that matter here: NULL as a null QVariant, whole numbers as qlonglong, real numbers as double,
+// everything else (dates too) as text.
+class NativeQuery {
+public:
+    NativeQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+    ~NativeQuery();
+    NativeQuery(const NativeQuery&) = delete;
+    NativeQuery& operator=(const NativeQuery&) = delete;
+
+    bool next();
+    int columnCount() const;
+    bool isNull(int column) const;
+    QVariant value(int column) const;
+    // The value as text (a null QString for NULL), without going through QVariant.
+    QString text(int column) const;
+    // A whole number stored as one (or as text of one); nullopt for NULL and anything else.
+    std::optional<qint64> wholeNumber(int column) const;
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#include "TestDatabases.h"
+#include "platform/Database.h"
+#include "platform/Failure.h"
+#include "platform/NativeStatements.h"
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+class NativeStatementsTest : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        sql(ctx.attendance, "CREATE TABLE native_probe (k INTEGER NOT NULL UNIQUE, t TEXT, n INTEGER, r REAL)");
+    }
+};
+
+// More rows than one round trip carries, every kind of value, read back through Qt and natively.
+TEST_P(NativeStatementsTest, WritesAndReadsEveryKindOfValueInsideTheCallersTransaction)
+{
+    constexpr int kRows = 1203;
+    const auto textOf = [](int k) {
+        return k % 7 == 0 ? QString() : k % 7 == 1 ? QStringLiteral("") : QStringLiteral("数学Ⅰ '?' \"%1\"\t\\").arg(k);
+    };
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k, t, n, r) VALUES (?, ?, ?, ?)");
+        for (int k = 0; k < kRows; ++k)
+            insert.add({k, textOf(k), k % 5 == 0 ? QVariant(QMetaType::fromType<int>()) : QVariant(qlonglong(k) * 1000LL),
+                        k * 0.5});
+        insert.flush();
+        EXPECT_EQ(insert.rowsChanged(), kRows);
+
+        BulkStatement update(ctx.attendance, "UPDATE native_probe SET n = ? WHERE k = ? AND t IS NOT NULL");
+        for (int k = 0; k < kRows; ++k)
+            update.add({-k, k});
+        update.flush();
+        EXPECT_EQ(update.rowsChanged(), kRows - (kRows + 6) / 7); // rows whose text is NULL are not matched
+        work.commit();
+    }
+
+    NativeQuery rows(ctx.attendance, "SELECT k, t, n, r FROM native_probe WHERE k >= ? ORDER BY k", {0});
+    EXPECT_EQ(rows.columnCount(), 4);
+    int k = 0;
+    while (rows.next()) {
+        ASSERT_EQ(rows.wholeNumber(0), k);
+        const QString text = textOf(k);
+        EXPECT_EQ(rows.isNull(1), text.isNull()) << k;
+        EXPECT_EQ(rows.text(1), text) << k;
+        EXPECT_EQ(rows.text(1).isNull(), text.isNull()) << k;
+        const std::optional<qint64> n = rows.wholeNumber(2);
+        if (text.isNull())
+            EXPECT_EQ(n, k % 5 == 0 ? std::nullopt : std::optional<qint64>(qlonglong(k) * 1000LL)) << k;
+        else
+            EXPECT_EQ(n, -k) << k;
+        EXPECT_DOUBLE_EQ(rows.value(3).toDouble(), k * 0.5);
+        ++k;
+    }
+    EXPECT_EQ(k, kRows);
+
+    // Qt reads the same values: text as text, numbers as numbers.
+    QSqlQuery qt = sql(ctx.attendance, "SELECT t, n FROM native_probe WHERE k = 9");
+    ASSERT_TRUE(qt.next());
+    EXPECT_EQ(qt.value(0).toString(), textOf(9));
+    EXPECT_EQ(qt.value(1).toLongLong(), -9);
+}
+
+// A refused row fails the unit of work with the engine's reason; the guard rolls everything back and the
+// connection works on, through Qt and natively.
+TEST_P(NativeStatementsTest, ARefusedRowFailsAndTheConnectionWorksOn)
+{
+    try {
+        SqlTransaction work(ctx.attendance);
+        BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k, t) VALUES (?, ?)");
+        for (int k = 0; k < 10; ++k)
+            insert.add({k % 6, QStringLiteral("x")});
+        insert.flush();
+        work.commit();
+        FAIL() << "a repeated key was written";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("データベースエラー"))) << failure.message().toStdString();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe"), 0);
+
+    EXPECT_THROW(
+        {
+            BulkStatement missing(ctx.attendance, "INSERT INTO nosuch_table (k) VALUES (?)");
+            missing.add({1});
+            missing.flush();
+        },
+        Failure);
+    EXPECT_THROW(NativeQuery(ctx.attendance, "SELECT k FROM native_probe WHERE k = ?", {}), Failure);
+
+    SqlTransaction work(ctx.attendance);
+    BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k, t) VALUES (?, ?)");
+    insert.add({1, QStringLiteral("y")});
+    insert.flush();
+    work.commit();
+    NativeQuery row(ctx.attendance, "SELECT t FROM native_probe");
+    ASSERT_TRUE(row.next());
+    EXPECT_EQ(row.text(0), QStringLiteral("y"));
+    EXPECT_FALSE(row.next());
+}
+
+VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
