@@ -58,6 +58,7 @@ struct ScalingResult {
     int historyRows = 0;
     double preparation = 0; // writing the school
     double measuring = 0;   // everything after it: runs, resets between them, the row-by-row check
+    double check = 0;       // the row-by-row check alone
     Piece intake;
     Piece authentication;
 };
@@ -149,10 +150,14 @@ ScalingResult measure(Engine engine, int students, const ScalingSetting& setting
                                             .arg(completed).arg(e.dayLessons().size())
                                             .arg(shown.join(QStringLiteral(" | "))));
             // Once per school: the larger the school, the more a batch or a set-wise update has to get right.
-            if (first)
-                if (const QString difference = e.differenceFromRowByRow(); !difference.isEmpty())
+            if (first) {
+                const Stopwatch checking;
+                const QString difference = e.differenceFromRowByRow();
+                r.check = checking.elapsed().wall;
+                if (!difference.isEmpty())
                     throw platform::Failure(
                         QStringLiteral("authentication: tables differ from the row-by-row day: %1").arg(difference));
+            }
             return t;
         });
         r.authentication.realLimit = timesOf(setting.runs, [&](int) {
@@ -266,9 +271,10 @@ void printScalingSummary()
 
     out << QString() << QStringLiteral("Writing each school and measuring it (runs, the resets between them and the row-by-row check):");
     for (const ScalingResult& r : g_results)
-        out << QStringLiteral("- %1, %2 students: %3 reader lines, %4 authenticated rows of history written in %5; measured in %6")
+        out << QStringLiteral("- %1, %2 students: %3 reader lines, %4 authenticated rows of history written in %5; "
+                              "measured in %6, of which the row-by-row check %7")
                    .arg(r.engine).arg(r.students).arg(r.lines).arg(r.historyRows)
-                   .arg(timeText(r.preparation), timeText(r.measuring));
+                   .arg(timeText(r.preparation), timeText(r.measuring), timeText(r.check));
 
     out << QString() << QStringLiteral("Goal: cost per row flat from the smallest school to the largest (taken as at most %1× "
                                        "the smallest school's µs per row, a margin for a shared machine):")

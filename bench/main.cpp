@@ -4,9 +4,11 @@
 // limit: SQLite's C API, PostgreSQL's COPY) and beside the same work done the old way (no transaction).
 // Every run of the authentication is checked against the day done lesson by lesson with the row-by-row
 // statistics update: the tables must be equal. The statistics rebuild
-// on a whole term of history is measured the same way (Rebuild.h).
+// on a whole term of history is measured the same way (Rebuild.h), and the main road's cost per row in
+// schools of 600 to 4,800 students (Scaling.h).
 //
 //   velmora_bench [--benchmark_filter=SQLite/...]      PostgreSQL from VELMORA_TEST_PG (no Database key)
+//   velmora_bench --benchmark_filter=scaling           the scaling table alone
 //
 // Environment: VELMORA_BENCH_DIR (working folder, default bench-data beside the executable),
 // VELMORA_BENCH_ITERATIONS (runs of each measured piece of the main road, 5 at the least), VELMORA_BENCH_OLD_WAY_LESSONS
