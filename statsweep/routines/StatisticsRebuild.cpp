@@ -1,5 +1,5 @@
 #include "StatisticsRebuild.h"
-#include "RowWriters.h"
+#include "RowStatements.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/NativeStatements.h"
@@ -67,22 +67,8 @@ QStringList periodColumns()
     return columns;
 }
 
-// The rows the rebuild writes by the thousand.
-QSet<QString> wholeNumberColumns()
-{
-    QSet<QString> columns{QStringLiteral("kbn"), QStringLiteral("jcnt"), QStringLiteral("scnt"), QStringLiteral("renzoku")};
-    for (const QString& column : dayColumns())
-        columns.insert(column);
-    return columns;
-}
-WrittenTable talliesTable(const QStringList& columns)
-{
-    return {QStringLiteral("科目別出欠状況データ"), columns, wholeNumberColumns()};
-}
-WrittenTable windowTable(const QStringList& columns)
-{
-    return {QStringLiteral("出欠状況データ"), columns, wholeNumberColumns()};
-}
+const QString kTallyTable = QStringLiteral("科目別出欠状況データ");
+const QString kWindowTable = QStringLiteral("出欠状況データ");
 
 QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
@@ -173,13 +159,14 @@ public:
         : m_db(context.attendance), m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
           m_startText(platform::values::toShortDate(m_start)),
           m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
-          m_tallyUpdates(updateWriter(m_db, talliesTable(slotColumns() + QStringList{"jcnt", "scnt"}), {"kamoku", "Gno"},
-                                      QStringLiteral("kbn = 1"))),
-          m_tallyInserts(insertWriter(m_db, talliesTable(QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns()))),
-          m_subjectRowUpdates(updateWriter(m_db, windowTable(dayColumns()), {"gno", "kamoku"})),
-          m_subjectRowInserts(insertWriter(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns()))),
-          m_summaryRowUpdates(updateWriter(m_db, windowTable(dayColumns() + QStringList{"SGsur", "renzoku"}), {"gno", "kamoku"})),
-          m_summaryRowInserts(insertWriter(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns() + QStringList{"SGsur", "renzoku"})))
+          m_tallyUpdates(m_db, updateStatement(kTallyTable, slotColumns() + QStringList{"jcnt", "scnt"}, {"kamoku", "Gno"},
+                                               QStringLiteral("kbn = 1"))),
+          m_tallyInserts(m_db, insertStatement(kTallyTable, QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
+          m_subjectRowUpdates(m_db, updateStatement(kWindowTable, dayColumns(), {"gno", "kamoku"})),
+          m_subjectRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
+          m_summaryRowUpdates(m_db, updateStatement(kWindowTable, dayColumns() + QStringList{"SGsur", "renzoku"}, {"gno", "kamoku"})),
+          m_summaryRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns()
+                                                                      + QStringList{"SGsur", "renzoku"}))
     {
     }
 
@@ -276,8 +263,8 @@ private:
             handled += static_cast<qint64>(rows.size());
             m_progress.setValue(kAfterLessonLists + share(kAfterTallies - kAfterLessonLists, handled, total));
         }
-        m_tallyUpdates->flush();
-        m_tallyInserts->flush();
+        m_tallyUpdates.flush();
+        m_tallyInserts.flush();
         m_progress.setValue(kAfterTallies);
         m_progress.yieldToEvents();
         return {};
@@ -389,9 +376,9 @@ private:
                 values << (row < 0 ? kNoJudgement : slotValue(rows[row].judgement));
             if (update) {
                 values << lessonCount << tally.attended << subject << tally.card;
-                m_tallyUpdates->add(values);
+                m_tallyUpdates.add(values);
             } else {
-                m_tallyInserts->add(values);
+                m_tallyInserts.add(values);
             }
         }
     }
@@ -490,17 +477,17 @@ private:
                 QVariantList values;
                 appendCells(values, cells);
                 if (!entry.second)
-                    m_subjectRowInserts->add(QVariantList{card, subject, m_start} + values);
+                    m_subjectRowInserts.add(QVariantList{card, subject, m_start} + values);
                 else if (changed)
-                    m_subjectRowUpdates->add(values + QVariantList{card, subject});
+                    m_subjectRowUpdates.add(values + QVariantList{card, subject});
             }
             writeSummaryRows(card, rows.summaryExists, absences, attendances, lates, earlyLeaves);
             m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
         }
-        m_subjectRowUpdates->flush();
-        m_subjectRowInserts->flush();
-        m_summaryRowUpdates->flush();
-        m_summaryRowInserts->flush();
+        m_subjectRowUpdates.flush();
+        m_subjectRowInserts.flush();
+        m_summaryRowUpdates.flush();
+        m_summaryRowInserts.flush();
         m_progress.setValue(kProgressMaximum);
         m_progress.yieldToEvents();
         return true;
@@ -539,9 +526,9 @@ private:
             const int run = stats::trailingDaysWithoutAttendance(cells);
             const QString kamoku = stats::kSummarySubjects[t];
             if (exists[t])
-                m_summaryRowUpdates->add(values + QVariantList{rate, run, card, kamoku});
+                m_summaryRowUpdates.add(values + QVariantList{rate, run, card, kamoku});
             else
-                m_summaryRowInserts->add(QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
+                m_summaryRowInserts.add(QVariantList{card, kamoku, m_start} + values + QVariantList{rate, run});
         }
     }
 
@@ -559,12 +546,14 @@ private:
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
-    std::unique_ptr<RowWriter> m_tallyUpdates;
-    std::unique_ptr<RowWriter> m_tallyInserts;
-    std::unique_ptr<RowWriter> m_subjectRowUpdates;
-    std::unique_ptr<RowWriter> m_subjectRowInserts;
-    std::unique_ptr<RowWriter> m_summaryRowUpdates;
-    std::unique_ptr<RowWriter> m_summaryRowInserts;
+    // Run at once on SQLite, sent many rows to a round trip on PostgreSQL. A row still waiting is never one
+    // that a later statement reads or writes: each subject's and each card's rows are written once.
+    platform::BulkStatement m_tallyUpdates;
+    platform::BulkStatement m_tallyInserts;
+    platform::BulkStatement m_subjectRowUpdates;
+    platform::BulkStatement m_subjectRowInserts;
+    platform::BulkStatement m_summaryRowUpdates;
+    platform::BulkStatement m_summaryRowInserts;
     QString m_lastDate;
     int m_lastDay = 0;
 };
