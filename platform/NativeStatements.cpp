@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -38,14 +39,51 @@ bool isNullValue(const QVariant& value)
                                              QSqlError::StatementError, QString::number(code))));
 }
 
-sqlite3_stmt* prepareSqlite(sqlite3* db, const QString& sql)
+sqlite3_stmt* prepareSqlite(sqlite3* db, const QByteArray& text)
 {
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
     if (rc != SQLITE_OK)
         throwSqlite(db, rc);
     return statement;
+}
+
+// Statements prepared on a connection are kept for the next unit of work that runs the same text: the main
+// road runs the same few dozen statements for every lesson, and compiling them cost more than running them.
+// A statement in use is taken out of the cache, so two readers of one text each get their own.
+struct PreparedOnConnection {
+    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>> idle;
+};
+
+std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
+{
+    // Never destroyed: statements left at exit go with their connections.
+    static auto* cache = new std::unordered_map<sqlite3*, PreparedOnConnection>();
+    return *cache;
+}
+
+sqlite3_stmt* takeStatement(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    std::vector<sqlite3_stmt*>& idle = sqliteCache()[db].idle[text];
+    if (idle.empty())
+        return prepareSqlite(db, text);
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
+    return statement;
+}
+
+void giveBack(sqlite3* db, sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    const auto connection = sqliteCache().find(db);
+    if (connection == sqliteCache().end()) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    connection->second.idle[QByteArray(sqlite3_sql(statement))].push_back(statement);
 }
 
 void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values)
@@ -167,8 +205,8 @@ namespace {
 
 class SqliteBulk final : public BulkStatement::Engine {
 public:
-    SqliteBulk(sqlite3* db, const QString& sql) : m_db(db), m_statement(prepareSqlite(db, sql)) {}
-    ~SqliteBulk() override { sqlite3_finalize(m_statement); }
+    SqliteBulk(sqlite3* db, const QString& sql) : m_db(db), m_statement(takeStatement(db, sql)) {}
+    ~SqliteBulk() override { giveBack(m_db, m_statement); }
 
     void add(const QVariantList& values) override
     {
@@ -320,16 +358,16 @@ std::optional<qint64> wholeNumberOfText(const QString& text)
 class SqliteQuery final : public NativeQuery::Engine {
 public:
     SqliteQuery(sqlite3* db, const QString& sql, const QVariantList& values)
-        : m_db(db), m_statement(prepareSqlite(db, sql))
+        : m_db(db), m_statement(takeStatement(db, sql))
     {
         try {
             bindSqlite(db, m_statement, values);
         } catch (...) {
-            sqlite3_finalize(m_statement);
+            giveBack(db, m_statement);
             throw;
         }
     }
-    ~SqliteQuery() override { sqlite3_finalize(m_statement); }
+    ~SqliteQuery() override { giveBack(m_db, m_statement); }
 
     bool next() override
     {
@@ -480,6 +518,20 @@ std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const Q
 }
 
 } // namespace
+
+void finalizeNativeStatements(const QSqlDatabase& db)
+{
+    sqlite3* lite = sqliteHandle(db);
+    if (!lite)
+        return;
+    const auto connection = sqliteCache().find(lite);
+    if (connection == sqliteCache().end())
+        return;
+    for (auto& [text, statements] : connection->second.idle)
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+    sqliteCache().erase(connection);
+}
 
 NativeQuery::NativeQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
     : m_engine(queryEngine(db, sql, values))

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "StatisticsRows.h"
+#include "StatisticsRules.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -29,25 +30,6 @@ QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value
 // A day cell's code held as a plain number; kNoCode stands for an empty cell.
 constexpr int kNoCode = std::numeric_limits<int>::min();
 QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
-
-// The judgement a caller passes: a code 0..4 as number or text, or nothing (Null, empty text).
-std::optional<int> judgementCode(const QVariant& judgement)
-{
-    if (!judgement.isValid() || judgement.isNull() || judgement.toString().trimmed().isEmpty())
-        return std::nullopt;
-    const auto code = cellValue(judgement);
-    if (!code || *code < 0 || *code > kHighestCode)
-        throw platform::Failure(QStringLiteral("判定コードが正しくありません: %1").arg(judgement.toString()));
-    return code;
-}
-
-QDate lessonDateOf(const QString& date)
-{
-    const auto parsed = platform::values::parseDate(date);
-    if (!parsed)
-        throw platform::Failure(QStringLiteral("授業日が正しくありません: %1").arg(date));
-    return *parsed;
-}
 
 // One summary row of the student as it is being rewritten.
 struct SummaryRowState {
@@ -89,18 +71,7 @@ void StatisticsUpdater::updateAttendanceStatus(StatusUpdateMode mode, const QStr
 
 void StatisticsUpdater::shiftWindows(int days, const QVariant& newStart)
 {
-    QStringList cells;
-    for (int i = 1; i <= kStatusWindowDays; ++i) {
-        const int from = i + days;
-        cells << QStringLiteral("%1 = %2").arg(dayColumn(i),
-                                               from <= kStatusWindowDays ? dayColumn(from) : QStringLiteral("NULL"));
-    }
-    const QString assignments = cells.join(QStringLiteral(", "));
-    // Every row moves by the same distance in one statement, so all rows stay on one start.
-    for (const QString& table : {kSubjectWindowTable, kStudentWindowTable})
-        platform::runSql(m_db,
-                         QStringLiteral("UPDATE %1 SET Symd = ?, %2, SGsur = ?").arg(table, assignments),
-                         {newStart, QStringLiteral("0")});
+    shiftWindowRows(m_db, days, newStart);
 }
 
 bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& studentNo, const QString& subject,
@@ -355,36 +326,21 @@ void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& 
             {subject, static_cast<int>(TallyKind::LessonList), QStringLiteral("")});
 
     // The lesson's slot, in order of lesson key.
-    enum class Place { Appended, Listed, Inserted };
-    int slot = 0;
-    Place place = Place::Appended;
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i) {
-        if (!isFilledSlot(list.dates[i - 1])) {
-            place = Place::Appended;
-        } else if (list.key(i) == key) {
-            place = Place::Listed;
-        } else if (compareText(key, list.key(i)) < 0) {
-            place = Place::Inserted;
-        } else {
-            continue;
-        }
-        slot = i;
-        break;
-    }
-    // Fifty lessons listed, all earlier: this one is not listed.
+    const LessonPlacement placement = placeLesson([&list](int i) { return list.dates[i - 1]; },
+                                                  [&list](int i) { return list.periods[i - 1]; }, key);
+    const int slot = placement.slot;
+    const LessonPlace place = placement.place;
+    // Fifty lessons listed, all earlier, or this one earlier than some of a full list (inserting it would
+    // push the last lesson, with every student's judgement of it, out of the list): not listed.
     if (slot == 0)
         return;
-    // Fifty lessons listed and this one earlier than some: inserting it would push the last lesson, with
-    // every student's judgement of it, out of the list, so it stays unlisted (the recount reports it).
-    if (place == Place::Inserted && isFilledSlot(list.dates[kMaxLessonsPerSubject - 1]))
-        return;
     // Withdrawing a judgement of a lesson that is not listed leaves the list as it is.
-    if (withdraw && place != Place::Listed)
+    if (withdraw && place != LessonPlace::Listed)
         return;
 
     const QString slotK = slotColumn(slot);
     const QString periodK = periodColumn(slot);
-    if (place == Place::Inserted) {
+    if (place == LessonPlace::Inserted) {
         // Every row of the subject moves up one slot from the lesson's slot on.
         QStringList assignments{QStringLiteral("%1 = ''").arg(slotK), QStringLiteral("%1 = 0").arg(periodK)};
         for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
@@ -395,13 +351,13 @@ void StatisticsUpdater::updateLessonTally(StatusUpdateMode mode, const QString& 
         run(QStringLiteral("UPDATE %1 SET %2 WHERE kamoku = ?").arg(kLessonTallyTable, assignments.join(QStringLiteral(", "))),
             {subject});
     }
-    if (place != Place::Listed)
+    if (place != LessonPlace::Listed)
         run(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE kamoku = ? AND kbn = ?").arg(kLessonTallyTable, slotK, periodK),
             {dateText, period, subject, static_cast<int>(TallyKind::LessonList)});
-    if (place == Place::Appended)
+    if (place == LessonPlace::Appended)
         run(QStringLiteral("UPDATE %1 SET jcnt = COALESCE(jcnt, 0) + 1 WHERE kamoku = ? AND kbn = ?").arg(kLessonTallyTable),
             {subject, static_cast<int>(TallyKind::StudentTally)});
-    const int listedLessons = list.listed() + (place == Place::Listed ? 0 : 1);
+    const int listedLessons = list.listed() + (place == LessonPlace::Listed ? 0 : 1);
 
     // The student's slot and his count of lessons attended.
     const QString newCode = withdraw || !judgement ? QString(QLatin1String("")) : QString::number(*judgement);

@@ -30,6 +30,11 @@ enum class AuthenticationOutcome {
     Failed,          // a statement failed: everything was rolled back and the user told what failed
 };
 
+enum class AuthenticationWay {
+    SetWise,  // each table read once per lesson, rows written in batches: what the program uses
+    RowByRow, // every raw row on its own: the reference the set-wise way is held to
+};
+
 // Turns the raw rows of the source lesson (the one listed on the screen) into authenticated rows of the
 // target lesson (the date box with the period and subject boxes), keeps the statistics, fills absences
 // of registered students and deletes the source lesson's raw rows.
@@ -40,6 +45,11 @@ enum class AuthenticationOutcome {
 // that rolls both back, so raw rows, authenticated rows and statistics stay as they were.
 // All messages go through platform::dialogs().
 AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const LessonKey& source,
-                                         const LessonKey& target, AuthenticationProgress& progress);
+                                         const LessonKey& target, AuthenticationProgress& progress,
+                                         AuthenticationWay way = AuthenticationWay::SetWise);
+
+// Lessons the set-wise way handed to the row-by-row way since the program started (states in which the
+// row-by-row statistics update shows a message, rows it alone can tell apart); none on a normal day.
+int lessonsAuthenticatedRowByRow();
 
 } // namespace rollgate

@@ -135,3 +135,27 @@ TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
 }
 
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
+
+// Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
+// close one with statements left, and the file would stay in use (the last close removes the WAL file).
+TEST(NativeStatements, ClosingTheConnectionReleasesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("probe.db");
+    QSqlDatabase db = openDatabase("Provider=SQLite;Data Source=" + path, "native_close", OpenMode::Create);
+    runSql(db, "CREATE TABLE probe (k INTEGER)");
+    {
+        SqlTransaction work(db);
+        BulkStatement insert(db, "INSERT INTO probe (k) VALUES (?)");
+        insert.add({1});
+        work.commit();
+    }
+    {
+        NativeQuery rows(db, "SELECT k FROM probe");
+        ASSERT_TRUE(rows.next());
+    }
+    ASSERT_TRUE(QFile::exists(path + "-wal"));
+    db = QSqlDatabase();
+    closeDatabase("native_close");
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+}

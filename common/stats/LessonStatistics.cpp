@@ -1,0 +1,386 @@
+#include "LessonStatistics.h"
+
+#include "StatisticsRules.h"
+#include "common/Judgement.h"
+#include "platform/Values.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace common::stats {
+
+namespace {
+
+using platform::values::compareText;
+
+constexpr int kHighestCode = static_cast<int>(JudgementCode::LateAndLeftEarly);
+// A day cell's code held as a plain number; kNoCode stands for an empty cell.
+constexpr int kNoCode = std::numeric_limits<int>::min();
+// How many numbers go into one "IN (…)" list.
+constexpr int kNamesPerRead = 400;
+
+QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
+QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
+QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
+
+// "value + delta" as the engines compute COALESCE(value, 0) + delta.
+QVariant plus(const QVariant& value, qint64 delta)
+{
+    if (value.isNull() || !value.isValid())
+        return QVariant(static_cast<qlonglong>(delta));
+    if (value.typeId() == QMetaType::Double)
+        return QVariant(value.toDouble() + static_cast<double>(delta));
+    return QVariant(value.toLongLong() + delta);
+}
+
+QStringList windowColumns()
+{
+    QStringList columns{QStringLiteral("gno"), QStringLiteral("kamoku"), QStringLiteral("Symd")};
+    for (int i = 1; i <= kStatusWindowDays; ++i)
+        columns << dayColumn(i);
+    return columns << QStringLiteral("SGsur") << QStringLiteral("renzoku");
+}
+
+QStringList subjectWindowColumns()
+{
+    QStringList columns{QStringLiteral("Jkamoku"), QStringLiteral("Symd")};
+    for (int i = 1; i <= kStatusWindowDays; ++i)
+        columns << dayColumn(i);
+    return columns << QStringLiteral("SGsur");
+}
+
+QStringList tallyColumns()
+{
+    QStringList columns{QStringLiteral("kamoku"), QStringLiteral("kbn"), QStringLiteral("Gno")};
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << slotColumn(i);
+    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
+        columns << periodColumn(i);
+    return columns << QStringLiteral("jcnt") << QStringLiteral("scnt");
+}
+
+} // namespace
+
+LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subject, const QString& date,
+                                   int period, const QStringList& judged, const QStringList& alsoRead)
+    : m_db(std::move(attendance)), m_subject(subject), m_period(period),
+      m_subjects(kSubjectWindowTable, subjectWindowColumns(), {QStringLiteral("Jkamoku")}),
+      m_windows(kStudentWindowTable, windowColumns(), {QStringLiteral("gno"), QStringLiteral("kamoku")}),
+      m_tallies(kLessonTallyTable, tallyColumns(), {QStringLiteral("kamoku"), QStringLiteral("kbn"), QStringLiteral("Gno")})
+{
+    m_subjectSymd = m_subjects.column(QStringLiteral("Symd"));
+    m_subjectS1 = m_subjects.column(dayColumn(1));
+    m_symd = m_windows.column(QStringLiteral("Symd"));
+    m_s1 = m_windows.column(dayColumn(1));
+    m_rate = m_windows.column(QStringLiteral("SGsur"));
+    m_run = m_windows.column(QStringLiteral("renzoku"));
+    m_kbn = m_tallies.column(QStringLiteral("kbn"));
+    m_shuseki1 = m_tallies.column(slotColumn(1));
+    m_jigen1 = m_tallies.column(periodColumn(1));
+    m_jcnt = m_tallies.column(QStringLiteral("jcnt"));
+    m_scnt = m_tallies.column(QStringLiteral("scnt"));
+
+    // The window as the first student's update finds it (and leaves it for every student after him).
+    if (!judged.isEmpty()) {
+        const QDate lessonDate = lessonDateOf(date);
+        m_dateText = platform::values::toShortDate(lessonDate);
+        const QDate today = platform::Clock::today();
+        const QDate currentStart = windowStartEndingOn(today);
+        if (lessonDate >= currentStart && lessonDate <= today) {
+            const StoredWindowStart stored = readStoredWindowStart(m_db, m_subject);
+            QDate start = currentStart;
+            m_startValue = windowStartText(currentStart);
+            int shift = 0;
+            if (stored.rowsExist) {
+                if (!stored.date) {
+                    shift = kStatusWindowDays;
+                } else if (*stored.date < currentStart) {
+                    shift = static_cast<int>(stored.date->daysTo(currentStart));
+                } else {
+                    start = *stored.date;
+                    m_startValue = stored.value;
+                }
+            }
+            m_day = dayIndex(start, lessonDate);
+            m_dayWindow = isDayInWindow(m_day);
+            if (m_dayWindow && shift > 0)
+                shiftWindowRows(m_db, shift, m_startValue);
+        }
+    }
+
+    m_subjects.load(m_db, QStringLiteral("Jkamoku = ?"), {m_subject});
+    m_tallies.load(m_db, QStringLiteral("kamoku = ?"), {m_subject});
+    QStringList students = judged;
+    for (const QString& student : alsoRead)
+        if (!student.isNull())
+            students << student;
+    students.removeDuplicates();
+    loadStudentRows(students);
+
+    const auto lists = std::count_if(m_tallies.rows().begin(), m_tallies.rows().end(),
+                                     [this](const Row& row) { return cellValue(row.values[m_kbn]) == 0; });
+    if (m_subjects.hasAmbiguousKeys() || m_windows.hasAmbiguousKeys() || m_tallies.hasAmbiguousKeys() || lists > 1)
+        m_needsRowByRow = true;
+}
+
+void LessonStatistics::loadStudentRows(const QStringList& students)
+{
+    for (qsizetype from = 0; from < students.size(); from += kNamesPerRead) {
+        const QStringList part = students.mid(from, kNamesPerRead);
+        QVariantList values{m_subject, kSummarySubjects.front(), kSummarySubjects.back()};
+        for (const QString& student : part)
+            values << student;
+        const std::size_t before = m_windows.rows().size();
+        m_windows.load(m_db,
+                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND gno IN (%1)")
+                           .arg(QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                       values);
+        for (std::size_t i = before; i < m_windows.rows().size(); ++i) {
+            const Row& row = m_windows.rows()[i];
+            const QString kamoku = row.values[1].toString();
+            if (!isSubjectRow(kamoku))
+                m_summaryRows[row.values[0].toString()].push_back(i);
+        }
+    }
+}
+
+LoadedRows::Row* LessonStatistics::listRow()
+{
+    for (Row& row : m_tallies.rows())
+        if (cellValue(row.values[m_kbn]) == static_cast<int>(TallyKind::LessonList))
+            return &row;
+    return nullptr;
+}
+
+DayCells LessonStatistics::cellsOf(const Row& row, int firstDay) const
+{
+    DayCells cells;
+    for (int i = 0; i < kStatusWindowDays; ++i)
+        cells[i] = cellValue(row.values[firstDay + i]);
+    return cells;
+}
+
+bool LessonStatistics::apply(const QString& studentNo, const QVariant& judgement)
+{
+    if (m_needsRowByRow)
+        return false;
+    const std::optional<int> code = judgementCode(judgement);
+    if (!applyDayWindow(studentNo, code)) {
+        m_needsRowByRow = true;
+        return false;
+    }
+    applyTally(studentNo, code);
+    return true;
+}
+
+bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<int> judgement)
+{
+    if (!m_dayWindow)
+        return true; // tallies only
+    const int n = m_day;
+
+    // His summary rows must be the six codes, once each: anything else stops the row-by-row update
+    // with "error 0001".
+    std::vector<std::size_t>& summary = m_summaryRows[studentNo];
+    std::array<Row*, kSummaryRowCount> rows{};
+    for (std::size_t position : summary) {
+        Row& row = m_windows.rows()[position];
+        const QString kamoku = row.values[1].toString();
+        const auto index = summaryIndexOf(kamoku);
+        if (!index || *index < 0 || *index >= kSummaryRowCount || kamoku != kSummarySubjects[*index] || rows[*index])
+            return false;
+        rows[*index] = &row;
+    }
+    const bool hadSummaryRows = !summary.empty();
+
+    // The subject had a lesson on the day.
+    Row* subjectRow = m_subjects.find({m_subject});
+    const DayCells subjectCells = subjectRow ? cellsOf(*subjectRow, m_subjectS1) : DayCells{};
+    if (!subjectRow) {
+        Row& added = m_subjects.add({m_subject});
+        LoadedRows::set(added, m_subjectSymd, m_startValue);
+        LoadedRows::set(added, m_subjectS1 + n - 1, 1);
+    } else if (subjectCells[n - 1] != 1) {
+        LoadedRows::set(*subjectRow, m_subjectS1 + n - 1, 1);
+    }
+
+    // The student's subject cell.
+    const int cellN = m_s1 + n - 1;
+    Row* own = m_windows.find({studentNo, m_subject});
+    const int old = own ? cellValue(own->values[cellN]).value_or(kNoCode) : kNoCode;
+    const int now = judgement.value_or(kNoCode);
+    if (!own) {
+        own = &m_windows.add({studentNo, m_subject});
+        LoadedRows::set(*own, m_symd, m_startValue);
+        LoadedRows::set(*own, cellN, codeOrNull(now));
+    } else if (old != now) {
+        LoadedRows::set(*own, cellN, codeOrNull(now));
+    }
+
+    // The day's counts as his summary rows hold them.
+    std::array<int, kSummaryRowCount> counts{};
+    for (int t = 0; t < kSummaryRowCount; ++t)
+        if (rows[t])
+            counts[t] = cellValue(rows[t]->values[cellN]).value_or(0);
+    const auto count = [&counts](int code, int delta) {
+        if (code < 0 || code > kHighestCode)
+            return;
+        counts[code] = std::max(0, counts[code] + delta);
+        if (code > 1)
+            counts[1] = std::max(0, counts[1] + delta);
+    };
+    if (hadSummaryRows)
+        count(old, -1);
+    count(now, +1);
+    const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
+
+    // New to the summary rows and judged on day 30: a lesson of his subject on day 31 is his absence.
+    std::vector<int> filledDays;
+    if (n == kStatusWindowDays - 1 && !rows[0]) {
+        const DayCells ownCells = cellsOf(*own, m_s1);
+        for (int i = n + 1; i <= kStatusWindowDays; ++i) {
+            if (subjectCells[i - 1] && !ownCells[i - 1]) {
+                LoadedRows::set(*own, m_s1 + i - 1, 0);
+                filledDays.push_back(i);
+            }
+        }
+    }
+
+    // Every student has all six summary rows.
+    for (int t = 0; t < kSummaryRowCount; ++t) {
+        if (rows[t])
+            continue;
+        Row& added = m_windows.add({studentNo, kSummarySubjects[t]});
+        LoadedRows::set(added, m_symd, m_startValue);
+        if (t == 0 || t == static_cast<int>(SummaryRow::DaySummary))
+            for (int day : filledDays)
+                LoadedRows::set(added, m_s1 + day - 1, t == 0 ? 1 : static_cast<int>(DayStatus::AllAbsent));
+        summary.push_back(m_windows.rows().size() - 1);
+        rows[t] = &added;
+    }
+
+    // The day into rows "99990" .. "99995"; the rate and the run on "99995".
+    int divisor = 0;
+    int attended = 0;
+    for (int t = 0; t < kSummaryRowCount; ++t) {
+        Row& row = *rows[t];
+        if (t < static_cast<int>(SummaryRow::DaySummary)) {
+            const std::optional<int> value = counts[t] >= 1 ? std::optional<int>(counts[t]) : std::nullopt;
+            if (cellValue(row.values[cellN]) != value)
+                LoadedRows::set(row, cellN, numberOrNull(value));
+            if (t == static_cast<int>(SummaryRow::AbsenceCount))
+                divisor += sumOfCells(cellsOf(row, m_s1));
+            if (t == static_cast<int>(SummaryRow::AttendanceCount)) {
+                const int sum = sumOfCells(cellsOf(row, m_s1));
+                divisor += sum;
+                attended += sum;
+            }
+        } else {
+            const std::optional<int> day = status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
+            LoadedRows::set(row, cellN, numberOrNull(day));
+            LoadedRows::set(row, m_run, trailingDaysWithoutAttendance(cellsOf(row, m_s1)));
+            if (const auto rate = attendanceRateText(attended, divisor))
+                LoadedRows::set(row, m_rate, *rate);
+        }
+    }
+    return true;
+}
+
+void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> judgement)
+{
+    const int lessonList = static_cast<int>(TallyKind::LessonList);
+    const int studentTally = static_cast<int>(TallyKind::StudentTally);
+    const QString key = lessonKey(m_dateText, m_period);
+
+    Row* list = listRow();
+    std::array<QVariant, kMaxLessonsPerSubject> dates;
+    std::array<QVariant, kMaxLessonsPerSubject> periods;
+    if (list) {
+        for (int i = 0; i < kMaxLessonsPerSubject; ++i) {
+            dates[i] = list->values[m_shuseki1 + i];
+            periods[i] = list->values[m_jigen1 + i];
+        }
+    } else {
+        list = &m_tallies.add({m_subject, lessonList, QString(QLatin1String(""))});
+        LoadedRows::set(*list, m_jcnt, 0);
+        LoadedRows::set(*list, m_scnt, 0);
+    }
+    int listedBefore = 0;
+    while (listedBefore < kMaxLessonsPerSubject && isFilledSlot(dates[listedBefore]))
+        ++listedBefore;
+
+    const LessonPlacement placement =
+        placeLesson([&dates](int i) { return dates[i - 1]; }, [&periods](int i) { return periods[i - 1]; }, key);
+    const int slot = placement.slot;
+    if (slot == 0)
+        return;
+    const int slotK = m_shuseki1 + slot - 1;
+    const auto isStudentTally = [this, studentTally](const Row& row) {
+        return cellValue(row.values[m_kbn]) == studentTally;
+    };
+
+    if (placement.place == LessonPlace::Inserted) {
+        // Every row of the subject moves up one slot from the lesson's slot on.
+        for (Row& row : m_tallies.rows()) {
+            const std::vector<QVariant> old = row.values;
+            LoadedRows::set(row, slotK, QString(QLatin1String("")));
+            LoadedRows::set(row, m_jigen1 + slot - 1, 0);
+            for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
+                LoadedRows::set(row, m_shuseki1 + i, old[m_shuseki1 + i - 1]);
+                LoadedRows::set(row, m_jigen1 + i, old[m_jigen1 + i - 1]);
+            }
+            LoadedRows::set(row, m_jcnt, plus(old[m_jcnt], 1));
+        }
+    }
+    if (placement.place != LessonPlace::Listed) {
+        LoadedRows::set(*list, slotK, m_dateText);
+        LoadedRows::set(*list, m_jigen1 + slot - 1, m_period);
+    }
+    if (placement.place == LessonPlace::Appended)
+        for (Row& row : m_tallies.rows())
+            if (isStudentTally(row))
+                LoadedRows::set(row, m_jcnt, plus(row.values[m_jcnt], 1));
+    const int listedLessons = listedBefore + (placement.place == LessonPlace::Listed ? 0 : 1);
+
+    // The student's slot and his count of lessons attended.
+    const QString newCode = judgement ? QString::number(*judgement) : QString(QLatin1String(""));
+    Row* tally = m_tallies.find({m_subject, studentTally, studentNo});
+    if (!tally) {
+        Row& added = m_tallies.add({m_subject, studentTally, studentNo});
+        LoadedRows::set(added, slotK, newCode);
+        LoadedRows::set(added, m_jcnt, listedLessons);
+        LoadedRows::set(added, m_scnt, isAttendedCode(newCode) ? 1 : 0);
+    } else {
+        const int delta = (isAttendedCode(newCode) ? 1 : 0) - (isAttendedCode(tally->values[slotK]) ? 1 : 0);
+        LoadedRows::set(*tally, slotK, newCode);
+        LoadedRows::set(*tally, m_scnt, plus(tally->values[m_scnt], delta));
+    }
+
+    // A lesson that no student keeps a judgement for leaves the list.
+    if (isFilledSlot(newCode))
+        return;
+    for (const Row& row : m_tallies.rows())
+        if (isStudentTally(row) && isFilledSlot(row.values[slotK]))
+            return;
+    for (Row& row : m_tallies.rows()) {
+        const std::vector<QVariant> old = row.values;
+        for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
+            LoadedRows::set(row, m_shuseki1 + i - 1, old[m_shuseki1 + i]);
+            LoadedRows::set(row, m_jigen1 + i - 1, old[m_jigen1 + i]);
+        }
+        LoadedRows::set(row, m_shuseki1 + kMaxLessonsPerSubject - 1, QString(QLatin1String("")));
+        LoadedRows::set(row, m_jigen1 + kMaxLessonsPerSubject - 1, 0);
+        if (isStudentTally(row))
+            LoadedRows::set(row, m_jcnt, plus(old[m_jcnt], -1));
+    }
+}
+
+void LessonStatistics::write()
+{
+    m_subjects.write(m_db);
+    m_windows.write(m_db);
+    m_tallies.write(m_db);
+}
+
+} // namespace common::stats

@@ -1,0 +1,54 @@
+#include "AuthenticationRows.h"
+#include "platform/Values.h"
+
+namespace rollgate::authrows {
+
+QString rawRowsSql()
+{
+    return QStringLiteral("SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ "
+                          "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+}
+
+bool isEmpty(const QVariant& value)
+{
+    return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
+}
+
+QVariant asBound(const QVariant& value)
+{
+    if (!value.isValid())
+        return QVariant(QMetaType::fromType<QString>());
+    return value;
+}
+
+int compareTimes(const QVariant& a, const QVariant& b)
+{
+    const auto ta = platform::values::parseTime(a.toString());
+    const auto tb = platform::values::parseTime(b.toString());
+    if (ta && tb)
+        return *ta < *tb ? -1 : (*tb < *ta ? 1 : 0);
+    return platform::values::compareText(a.toString(), b.toString());
+}
+
+QVariant pickTime(const QVariant& stored, const QVariant& raw, bool later)
+{
+    if (isEmpty(stored))
+        return isEmpty(raw) ? stored : raw;
+    if (isEmpty(raw))
+        return stored;
+    const int order = compareTimes(raw, stored);
+    return (later ? order > 0 : order < 0) ? raw : stored;
+}
+
+QVariant mergedExit(bool exists, const QVariant& storedExit, const QVariant& rawExit)
+{
+    if (!exists)
+        return storedExit;
+    if (isEmpty(storedExit))
+        return rawExit;
+    if (!isEmpty(rawExit) && compareTimes(rawExit, storedExit) > 0)
+        return rawExit;
+    return storedExit;
+}
+
+} // namespace rollgate::authrows
