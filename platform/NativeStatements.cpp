@@ -171,11 +171,20 @@ QByteArray postgresText(const QVariant& value)
     }
 }
 
-// The connection must be free for work of ours: no Qt query still reading its result.
+// The connection must be free for work of ours. Qt's driver leaves the end of a statement's results unread
+// until its own next statement, and a read that was finished early keeps its remaining rows on the wire:
+// those are taken here (callers finish() every Qt query first, so no one still reads them).
 void requireIdle(PGconn* db)
 {
-    if (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db))
-        throw Failure(QStringLiteral("データベースエラー: 前の問い合わせが終わっていません"));
+    while (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db)) {
+        PGresult* left = PQgetResult(db); // waits for the server's end of the statement
+        if (!left) {
+            if (PQtransactionStatus(db) == PQTRANS_ACTIVE)
+                throw Failure(QStringLiteral("データベースエラー: 前の問い合わせが終わっていません"));
+            break;
+        }
+        PQclear(left);
+    }
 }
 
 constexpr int kRowsPerRoundTrip = 500;

@@ -102,6 +102,38 @@ TEST_P(NativeStatementsTest, ARefusedRowFailsAndTheConnectionWorksOn)
     EXPECT_FALSE(row.next());
 }
 
+// finish() is all a Qt statement needs before native work runs: a cached statement that changed rows, and
+// a read stopped after its first row, leave the connection to it; Qt works on after it.
+TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
+{
+    SqlTransaction work(ctx.attendance);
+    {
+        BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k, t) VALUES (?, ?)");
+        for (int k = 0; k < 300; ++k)
+            insert.add({k, QStringLiteral("a")});
+        insert.flush();
+    }
+    for (int round = 0; round < 3; ++round) {
+        QSqlQuery& update = cachedStatement(ctx.attendance, "UPDATE native_probe SET n = ? WHERE k = ?");
+        execPrepared(update, {round, round});
+        update.finish();
+        NativeQuery changed(ctx.attendance, "SELECT n FROM native_probe WHERE k = ?", {round});
+        ASSERT_TRUE(changed.next());
+        EXPECT_EQ(changed.wholeNumber(0), round);
+
+        QSqlQuery& read = cachedStatement(ctx.attendance, "SELECT k FROM native_probe WHERE k >= ? ORDER BY k");
+        execPrepared(read, {0});
+        ASSERT_TRUE(read.next());
+        read.finish();
+        BulkStatement mark(ctx.attendance, "UPDATE native_probe SET t = ? WHERE k = ?");
+        mark.add({QStringLiteral("b"), round});
+        mark.flush();
+        EXPECT_EQ(mark.rowsChanged(), 1);
+    }
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
+}
+
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
 
 // Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
