@@ -1,5 +1,6 @@
 #include "TouchRecording.h"
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <QHash>
@@ -18,6 +19,9 @@ const QString kInsert = QStringLiteral(
 const QString kUpdate = QStringLiteral(
     "UPDATE 出席データ SET Stime = ?, Etime = ?, Shantei = ?, ShanteiN = ?"
     " WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+// The rows of one lesson, in the order the keyed look-up finds them.
+const QString kSelectLesson = QStringLiteral(
+    "SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?");
 
 // A null QString is bound as SQL NULL; key columns and emptied times must hold the empty text instead.
 QString text(const QString& value)
@@ -149,20 +153,12 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
                                key + QVariantList{row.entry, row.exit, row.code, row.codeText});
 }
 
-// A stored Sjigen that equals a bound whole number: SQLite hands back an integer, PostgreSQL an int; text or a
-// fraction in the column never equals one.
-bool isWholeNumber(const QVariant& value)
+// True when the value was not in the set yet.
+bool addIfMissing(QSet<QString>& set, const QString& value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return !value.isNull();
-    default:
-        return false;
-    }
+    const qsizetype before = set.size();
+    set.insert(value);
+    return set.size() != before;
 }
 
 QString keyText(const QString& card, const QString& date, int period, const QString& subject)
@@ -212,36 +208,32 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     // The rows are read here and written back at the end: no other intake may change them in between.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
 
-    // The stored rows of the touches' days, read once per day rather than once per touch.
+    // The stored rows of the lessons touched, read once per lesson with the look-up RecordTouch makes for
+    // each touch, less the card: a row it would not find (NULL in a key column, a period that does not equal
+    // the whole number) is not read here either, and a touch on its key gets a row of its own.
     QHash<QString, RowState> stored;
-    QSet<QString> datesRead;
-    for (const CheckedTouch& touch : checked) {
-        if (datesRead.contains(touch.date))
+    QSet<QString> lessonsRead;
+    for (size_t i = 0; i < touches.size(); ++i) {
+        const QString subject = text(touches[i].subject);
+        const int period = touches[i].period;
+        const QString& date = checked[i].date;
+        if (!addIfMissing(lessonsRead, keyText(QString(), date, period, subject)))
             continue;
-        datesRead.insert(touch.date);
-        QSqlQuery& rows = platform::cachedStatement(
-            context.attendance, QStringLiteral("SELECT Sgno, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN"
-                                               " FROM 出席データ WHERE Sdate = ?"));
-        platform::execPrepared(rows, {touch.date});
+        platform::NativeQuery rows(context.attendance, kSelectLesson, {date, period, subject});
         while (rows.next()) {
-            // A row whose key holds no value (other writers leave NULL in Sgno, Sjigen or Skamoku) or a
-            // period that is no whole number is never found by the keyed look-up of RecordTouch, which then
-            // adds a row; it must not take a touch here either.
-            const QVariant card = rows.value(0), storedPeriod = rows.value(1), subject = rows.value(2);
-            if (card.isNull() || subject.isNull() || !isWholeNumber(storedPeriod))
+            if (rows.isNull(0))
                 continue;
-            const QString key = keyText(card.toString(), touch.date, storedPeriod.toInt(), subject.toString());
+            const QString key = keyText(rows.text(0), date, period, subject);
             if (stored.contains(key))
                 continue; // the first row of a key, as a single look-up finds it
             RowState row;
             row.exists = true;
-            row.entry = rows.value(3);
-            row.exit = rows.value(4);
-            row.code = rows.value(5);
-            row.codeText = rows.value(6);
+            row.entry = rows.value(1);
+            row.exit = rows.value(2);
+            row.code = rows.value(3);
+            row.codeText = rows.value(4);
             stored.insert(key, row);
         }
-        rows.finish();
     }
 
     // Each row takes its touches in their order and is written once.
@@ -263,30 +255,19 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
              pendingRow.row.exists || touchedEarlierInBatch);
         context.currentPeriod = touch.period;
     }
-    // New rows go in a hundred to a statement: on PostgreSQL every statement is a round trip to the server.
-    // The few left over go one by one, so that only one statement of each kind is kept prepared.
-    constexpr int kRowsPerInsert = 100;
-    static const QString insertMany = QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, "
-                                                     "Shantei, ShanteiN) VALUES ")
-                                      + QStringList(kRowsPerInsert, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"))
-                                            .join(QStringLiteral(", "));
-    std::vector<const Pending*> fresh;
-    for (const Pending& row : pending) {
+
+    // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
+    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
+    platform::BulkStatement update(context.attendance, kUpdate);
+    for (const Pending& row : pending)
         if (row.row.exists)
-            store(context, row.row, row.key);
-        else
-            fresh.push_back(&row);
-    }
-    size_t next = 0;
-    for (; next + kRowsPerInsert <= fresh.size(); next += kRowsPerInsert) {
-        QVariantList values;
-        for (size_t i = next; i < next + kRowsPerInsert; ++i)
-            values += fresh[i]->key + QVariantList{fresh[i]->row.entry, fresh[i]->row.exit, fresh[i]->row.code,
-                                                   fresh[i]->row.codeText};
-        platform::execPrepared(platform::cachedStatement(context.attendance, insertMany), values);
-    }
-    for (; next < fresh.size(); ++next)
-        store(context, fresh[next]->row, fresh[next]->key);
+            update.add(QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText} + row.key);
+    update.flush();
+    platform::BulkStatement insert(context.attendance, kInsert);
+    for (const Pending& row : pending)
+        if (!row.row.exists)
+            insert.add(row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText});
+    insert.flush();
 }
 
 } // namespace common

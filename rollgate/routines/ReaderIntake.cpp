@@ -194,7 +194,7 @@ bool takeReaderFile(RollgateState& state, ReaderFileService& readers, const Read
         const QByteArray content = firstRead ? *firstRead : readers.download(address, name);
         firstRead.reset();
         platform::testHook("intake-after-download");
-        if (!splitLines(content).empty()) {
+        if (holdsLines(content)) {
             writeBytes(programFile(kReaderFileName), content, QIODevice::Truncate);
             addUp(result, storeContent(state.context, lineReader, ftpSource(address, name), content, workCopySource()));
             stored = true;
@@ -238,7 +238,7 @@ IntakeResult fetchFromReader(RollgateState& state, const QString& machineEntry, 
         }
         if (touchFile && settled) {
             const QByteArray content = readers.download(address, *touchFile);
-            if (splitLines(content).empty()) {
+            if (!holdsLines(content)) {
                 if (result.files == 0) {
                     progress.showStatus(QString());
                     platform::showMessage(kEmptyReaderFileMessage);
@@ -283,7 +283,7 @@ void storeTakenFile(const QString& taken, common::AppContext& context, TouchLine
                     IntakeProgress& progress, IntakeResult& result)
 {
     const QByteArray content = platform::readFileBytes(taken);
-    if (!splitLines(content).empty()) {
+    if (holdsLines(content)) {
         addUp(result, storeContent(context, lineReader,
                                    QStringLiteral("file:") + QFileInfo(taken).canonicalFilePath(), content));
         progress.keepAlive();
@@ -305,7 +305,7 @@ void takeFolderFile(const QString& path, common::AppContext& context, TouchLineR
 {
     if (!QFileInfo::exists(path))
         return; // taken by another intake since the search
-    if (splitLines(platform::readFileBytes(path)).empty())
+    if (!holdsLines(platform::readFileBytes(path)))
         return;
     const QString taken = takenPathBeside(path);
     if (QFileInfo::exists(taken))

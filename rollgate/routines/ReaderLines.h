@@ -37,6 +37,8 @@ struct RawLine {
 };
 // Splits at LF, drops a CR before it; a final line without line end counts, an empty last line does not.
 std::vector<RawLine> splitLines(const QByteArray& content);
+// Whether splitLines would give any line, without decoding them: any byte at all makes a line.
+inline bool holdsLines(const QByteArray& content) { return !content.isEmpty(); }
 
 // Field n (1-based) of a split line, or nullopt when the line is shorter.
 inline std::optional<QString> fieldAt(const QStringList& fields, int n)
