@@ -4,6 +4,7 @@
 #include "platform/Values.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace common {
@@ -19,14 +20,63 @@ const QString kInsert = QStringLiteral(
 const QString kUpdate = QStringLiteral(
     "UPDATE 出席データ SET Stime = ?, Etime = ?, Shantei = ?, ShanteiN = ?"
     " WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
-// The rows of one lesson, in the order the keyed look-up finds them.
-const QString kSelectLesson = QStringLiteral(
-    "SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+constexpr size_t kLessonsPerRead = 50;
+constexpr size_t kRowsPerInsert = 100;
+
+// The rows of some lessons (date, period, subject), each lesson's in the order the keyed look-up finds them.
+QString selectLessons(size_t lessons)
+{
+    return QStringLiteral("SELECT Sdate, Sjigen, Skamoku, Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ WHERE ")
+           + QStringList(static_cast<qsizetype>(lessons), QStringLiteral("(Sdate = ? AND Sjigen = ? AND Skamoku = ?)"))
+                 .join(QStringLiteral(" OR "));
+}
+
+QString insertRows(size_t rows)
+{
+    return QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN) VALUES ")
+           + QStringList(static_cast<qsizetype>(rows), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)")).join(QStringLiteral(", "));
+}
 
 // A null QString is bound as SQL NULL; key columns and emptied times must hold the empty text instead.
 QString text(const QString& value)
 {
     return value.isNull() ? QStringLiteral("") : value;
+}
+
+// The key of a raw row: card, date, period, subject.
+struct RowKey {
+    QString card;
+    QString date;
+    int period = 0;
+    QString subject;
+    bool operator==(const RowKey&) const = default;
+};
+
+size_t qHash(const RowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.card, key.date, key.period, key.subject);
+}
+
+// The bytes of a time or date already in its stored form, which normalizing would give back unchanged.
+bool twoDigitsAt(const QString& text, int at, int below)
+{
+    const char16_t a = text.at(at).unicode(), b = text.at(at + 1).unicode();
+    return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' && (a - u'0') * 10 + (b - u'0') < below;
+}
+
+bool isStoredTimeForm(const QString& text)
+{
+    return text.size() == 8 && text.at(2) == u':' && text.at(5) == u':' && twoDigitsAt(text, 0, 24)
+           && twoDigitsAt(text, 3, 60) && twoDigitsAt(text, 6, 60);
+}
+
+bool isStoredDateForm(const QString& text)
+{
+    if (text.size() != 8 || text.at(2) != u'/' || text.at(5) != u'/' || !twoDigitsAt(text, 0, 100)
+        || !twoDigitsAt(text, 3, 13) || !twoDigitsAt(text, 6, 32))
+        return false;
+    auto number = [&](int at) { return (text.at(at).unicode() - u'0') * 10 + (text.at(at + 1).unicode() - u'0'); };
+    return QDate::isValid(2000 + number(0), number(3), number(6));
 }
 
 // A stored time in the "hh:mm:ss" form the text comparisons need (rows put back by other writers may
@@ -67,6 +117,9 @@ struct CheckedTouch {
 
 CheckedTouch check(const QString& date, const QString& time, int period)
 {
+    // A reader line's touch comes in the stored forms already: kept as it is, without a new text.
+    if (isStoredDateForm(date) && isStoredTimeForm(time) && period >= 0 && period <= kPeriodsPerDay)
+        return {date, time};
     const std::optional<QString> lessonDate = platform::values::normalizeShortDate(date);
     if (!lessonDate)
         throw platform::Failure(QStringLiteral("日付が正しくありません（%1）").arg(date));
@@ -153,19 +206,6 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
                                key + QVariantList{row.entry, row.exit, row.code, row.codeText});
 }
 
-// True when the value was not in the set yet.
-bool addIfMissing(QSet<QString>& set, const QString& value)
-{
-    const qsizetype before = set.size();
-    set.insert(value);
-    return set.size() != before;
-}
-
-QString keyText(const QString& card, const QString& date, int period, const QString& subject)
-{
-    return card + QChar(0x1f) + date + QChar(0x1f) + QString::number(period) + QChar(0x1f) + subject;
-}
-
 } // namespace
 
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
@@ -208,40 +248,53 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     // The rows are read here and written back at the end: no other intake may change them in between.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
 
-    // The stored rows of the lessons touched, read once per lesson with the look-up RecordTouch makes for
-    // each touch, less the card: a row it would not find (NULL in a key column, a period that does not equal
-    // the whole number) is not read here either, and a touch on its key gets a row of its own.
-    QHash<QString, RowState> stored;
-    QSet<QString> lessonsRead;
+    // The stored rows of the lessons touched, read with the look-up RecordTouch makes for each touch, less
+    // the card: a row it would not find (NULL in a key column, a period that does not equal the whole
+    // number) is not read here either, and a touch on its key gets a row of its own.
+    struct Lesson {
+        QString date;
+        int period;
+        QString subject;
+    };
+    std::vector<Lesson> lessons;
+    QSet<RowKey> lessonsSeen; // keys without a card
     for (size_t i = 0; i < touches.size(); ++i) {
-        const QString subject = text(touches[i].subject);
-        const int period = touches[i].period;
-        const QString& date = checked[i].date;
-        if (!addIfMissing(lessonsRead, keyText(QString(), date, period, subject)))
+        RowKey lesson{QString(), checked[i].date, touches[i].period, text(touches[i].subject)};
+        if (lessonsSeen.contains(lesson))
             continue;
-        platform::NativeQuery rows(context.attendance, kSelectLesson, {date, period, subject});
+        lessons.push_back({lesson.date, lesson.period, lesson.subject});
+        lessonsSeen.insert(std::move(lesson));
+    }
+    QHash<RowKey, RowState> stored;
+    for (size_t first = 0; first < lessons.size(); first += kLessonsPerRead) {
+        const size_t count = std::min(lessons.size() - first, kLessonsPerRead);
+        QVariantList values;
+        for (size_t i = first; i < first + count; ++i)
+            values << lessons[i].date << lessons[i].period << lessons[i].subject;
+        platform::NativeQuery rows(context.attendance, selectLessons(count), values);
         while (rows.next()) {
-            if (rows.isNull(0))
+            const std::optional<qint64> period = rows.wholeNumber(1);
+            if (rows.isNull(0) || rows.isNull(2) || rows.isNull(3) || !period)
                 continue;
-            const QString key = keyText(rows.text(0), date, period, subject);
+            RowKey key{rows.text(3), rows.text(0), static_cast<int>(*period), rows.text(2)};
             if (stored.contains(key))
                 continue; // the first row of a key, as a single look-up finds it
             RowState row;
             row.exists = true;
-            row.entry = rows.value(1);
-            row.exit = rows.value(2);
-            row.code = rows.value(3);
-            row.codeText = rows.value(4);
-            stored.insert(key, row);
+            row.entry = rows.value(4);
+            row.exit = rows.value(5);
+            row.code = rows.value(6);
+            row.codeText = rows.value(7);
+            stored.insert(std::move(key), row);
         }
     }
 
     // Each row takes its touches in their order and is written once.
     std::vector<Pending> pending;
-    QHash<QString, qsizetype> index;
+    QHash<RowKey, qsizetype> index;
     for (size_t i = 0; i < touches.size(); ++i) {
         const Touch& touch = touches[i];
-        const QString key = keyText(text(touch.cardNo), checked[i].date, touch.period, text(touch.subject));
+        const RowKey key{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)};
         auto found = index.constFind(key);
         const bool touchedEarlierInBatch = found != index.constEnd();
         if (found == index.constEnd()) {
@@ -257,17 +310,36 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     }
 
     // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
-    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
+    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order, a
+    // hundred to a statement and the few left over one by one.
     platform::BulkStatement update(context.attendance, kUpdate);
-    for (const Pending& row : pending)
+    std::vector<const Pending*> fresh;
+    for (const Pending& row : pending) {
         if (row.row.exists)
             update.add(QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText} + row.key);
+        else
+            fresh.push_back(&row);
+    }
     update.flush();
-    platform::BulkStatement insert(context.attendance, kInsert);
-    for (const Pending& row : pending)
-        if (!row.row.exists)
-            insert.add(row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText});
-    insert.flush();
+    auto valuesOf = [](const Pending& row) {
+        return row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText};
+    };
+    size_t next = 0;
+    if (fresh.size() >= kRowsPerInsert) {
+        platform::BulkStatement insertMany(context.attendance, insertRows(kRowsPerInsert));
+        for (; next + kRowsPerInsert <= fresh.size(); next += kRowsPerInsert) {
+            QVariantList values;
+            values.reserve(kRowsPerInsert * 8);
+            for (size_t i = next; i < next + kRowsPerInsert; ++i)
+                values += valuesOf(*fresh[i]);
+            insertMany.add(values);
+        }
+        insertMany.flush();
+    }
+    platform::BulkStatement insertOne(context.attendance, kInsert);
+    for (; next < fresh.size(); ++next)
+        insertOne.add(valuesOf(*fresh[next]));
+    insertOne.flush();
 }
 
 } // namespace common
