@@ -21,7 +21,6 @@ const QString kUpdate = QStringLiteral(
     "UPDATE 出席データ SET Stime = ?, Etime = ?, Shantei = ?, ShanteiN = ?"
     " WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
 constexpr size_t kLessonsPerRead = 50;
-constexpr size_t kRowsPerInsert = 100;
 
 // The rows of some lessons (date, period, subject), each lesson's in the order the keyed look-up finds them.
 QString selectLessons(size_t lessons)
@@ -31,11 +30,6 @@ QString selectLessons(size_t lessons)
                  .join(QStringLiteral(" OR "));
 }
 
-QString insertRows(size_t rows)
-{
-    return QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN) VALUES ")
-           + QStringList(static_cast<qsizetype>(rows), QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)")).join(QStringLiteral(", "));
-}
 
 // A null QString is bound as SQL NULL; key columns and emptied times must hold the empty text instead.
 QString text(const QString& value)
@@ -310,36 +304,18 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     }
 
     // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
-    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order, a
-    // hundred to a statement and the few left over one by one.
+    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
     platform::BulkStatement update(context.attendance, kUpdate);
-    std::vector<const Pending*> fresh;
-    for (const Pending& row : pending) {
+    for (const Pending& row : pending)
         if (row.row.exists)
             update.add(QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText} + row.key);
-        else
-            fresh.push_back(&row);
-    }
     update.flush();
-    auto valuesOf = [](const Pending& row) {
-        return row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText};
-    };
-    size_t next = 0;
-    if (fresh.size() >= kRowsPerInsert) {
-        platform::BulkStatement insertMany(context.attendance, insertRows(kRowsPerInsert));
-        for (; next + kRowsPerInsert <= fresh.size(); next += kRowsPerInsert) {
-            QVariantList values;
-            values.reserve(kRowsPerInsert * 8);
-            for (size_t i = next; i < next + kRowsPerInsert; ++i)
-                values += valuesOf(*fresh[i]);
-            insertMany.add(values);
-        }
-        insertMany.flush();
-    }
-    platform::BulkStatement insertOne(context.attendance, kInsert);
-    for (; next < fresh.size(); ++next)
-        insertOne.add(valuesOf(*fresh[next]));
-    insertOne.flush();
+    platform::BulkInsert insert(context.attendance, QStringLiteral("出席データ"),
+                                {"Sgno", "Sdate", "Sjigen", "Skamoku", "Stime", "Etime", "Shantei", "ShanteiN"});
+    for (const Pending& row : pending)
+        if (!row.row.exists)
+            insert.add(row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText});
+    insert.finish();
 }
 
 } // namespace common
