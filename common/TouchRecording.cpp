@@ -77,6 +77,8 @@ bool isStoredDateForm(const QString& text)
 // hold "9:05:00"); anything that is not a time stays as it is.
 QString storedTime(const QString& value)
 {
+    if (value.isEmpty() || isStoredTimeForm(value))
+        return value; // nothing to normalize: no new text
     return platform::values::normalizeTime(value).value_or(value);
 }
 

@@ -71,9 +71,10 @@ void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values
                 rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
                 break;
             default: {
-                const QString text = value.toString();
-                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), static_cast<int>(text.size() * 2),
-                                         SQLITE_TRANSIENT);
+                // UTF-8, the databases' own encoding: SQLite would otherwise convert every UTF-16 value itself.
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             }
             }
         }

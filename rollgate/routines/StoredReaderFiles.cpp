@@ -2,7 +2,7 @@
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
 #include "platform/NativeStatements.h"
-#include <QCryptographicHash>
+#include <openssl/sha.h>
 
 namespace rollgate {
 
@@ -10,7 +10,9 @@ namespace {
 
 QString digestOf(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()), digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
 } // namespace
