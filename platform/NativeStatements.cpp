@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QSqlError>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unordered_map>
@@ -108,9 +109,10 @@ void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values
                 rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
                 break;
             default: {
-                const QString text = value.toString();
-                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), static_cast<int>(text.size() * 2),
-                                         SQLITE_TRANSIENT);
+                // UTF-8, the databases' own encoding: SQLite would otherwise convert every UTF-16 value itself.
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             }
             }
         }
@@ -326,6 +328,149 @@ BulkStatement::~BulkStatement() = default;
 void BulkStatement::add(const QVariantList& values) { m_engine->add(values); }
 void BulkStatement::flush() { m_engine->flush(); }
 qint64 BulkStatement::rowsChanged() const { return m_engine->changed; }
+
+// ---- BulkInsert --------------------------------------------------------------------------------------
+
+class BulkInsert::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void add(const QVariantList& values) = 0;
+    virtual void finish() = 0;
+};
+
+namespace {
+
+class SqliteInsert final : public BulkInsert::Engine {
+public:
+    SqliteInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, columns.join(QStringLiteral(", ")),
+                                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
+    {
+    }
+    void add(const QVariantList& values) override { m_statement.add(values); }
+    void finish() override { m_statement.flush(); }
+
+private:
+    BulkStatement m_statement;
+};
+
+// COPY's text form: \N for NULL; backslash, tab, line feed and carriage return escaped.
+void appendCopyValue(QByteArray& out, const QVariant& value)
+{
+    const QByteArray text = postgresText(value);
+    if (text.isNull()) {
+        out += "\\N";
+        return;
+    }
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+class PostgresCopy final : public BulkInsert::Engine {
+public:
+    PostgresCopy(PGconn* db, const QString& table, const QStringList& columns)
+        : m_db(db), m_columns(static_cast<int>(columns.size())),
+          m_sql(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8())
+    {
+    }
+
+    void add(const QVariantList& values) override
+    {
+        if (values.size() != m_columns)
+            throw Failure(QStringLiteral("データベースエラー: 値の数が列の数と合いません"));
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                m_pending += '\t';
+            appendCopyValue(m_pending, values[i]);
+        }
+        m_pending += '\n';
+    }
+
+    void finish() override
+    {
+        if (m_pending.isEmpty())
+            return;
+        requireIdle(m_db);
+        PGresult* started = PQexec(m_db, m_sql.constData());
+        if (PQresultStatus(started) != PGRES_COPY_IN) {
+            try {
+                throwPostgres(m_db, started);
+            } catch (...) {
+                PQclear(started);
+                throw;
+            }
+        }
+        PQclear(started);
+        // Sent in pieces, as psql does; a refusal comes back once the end is sent.
+        constexpr qsizetype kPiece = 64 * 1024;
+        bool sent = true;
+        for (qsizetype at = 0; sent && at < m_pending.size(); at += kPiece)
+            sent = PQputCopyData(m_db, m_pending.constData() + at,
+                                 static_cast<int>(std::min(kPiece, m_pending.size() - at))) == 1;
+        m_pending.clear();
+        if (PQputCopyEnd(m_db, sent ? nullptr : "not sent") != 1)
+            throwPostgres(m_db, nullptr);
+        PGresult* failure = nullptr;
+        while (PGresult* result = PQgetResult(m_db)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure)
+                failure = result;
+            else
+                PQclear(result);
+        }
+        if (failure) {
+            try {
+                throwPostgres(m_db, failure);
+            } catch (...) {
+                PQclear(failure);
+                throw;
+            }
+        }
+        if (!sent || PQstatus(m_db) == CONNECTION_BAD)
+            throwPostgres(m_db, nullptr);
+    }
+
+private:
+    PGconn* m_db;
+    int m_columns;
+    QByteArray m_sql;
+    QByteArray m_pending;
+};
+
+std::unique_ptr<BulkInsert::Engine> insertEngine(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+{
+    if (sqliteHandle(db))
+        return std::make_unique<SqliteInsert>(db, table, columns);
+    if (PGconn* pg = postgresHandle(db))
+        return std::make_unique<PostgresCopy>(pg, table, columns);
+    throw Failure(QStringLiteral("データベースが開いていません"));
+}
+
+} // namespace
+
+BulkInsert::BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+    : m_engine(insertEngine(db, table, columns))
+{
+}
+BulkInsert::~BulkInsert() = default;
+void BulkInsert::add(const QVariantList& values) { m_engine->add(values); }
+void BulkInsert::finish() { m_engine->finish(); }
 
 // ---- NativeQuery ------------------------------------------------------------------------------------
 

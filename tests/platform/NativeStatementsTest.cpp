@@ -132,6 +132,49 @@ TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
     }
     work.commit();
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
+// New rows in the order added, each value of its kind, the characters COPY's text form escapes included; a
+// refused row fails the unit of work with the engine's reason and the connection works on.
+TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefusedRow)
+{
+    const QStringList texts{QString(), QStringLiteral(""), QStringLiteral("a\tb\\N\\.\r\n終"), QStringLiteral("\\N")};
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t", "n", "r"});
+        for (int k = 0; k < 1000; ++k)
+            insert.add({k, texts[k % 4], k % 3 ? QVariant(k) : QVariant(QMetaType::fromType<int>()), k + 0.25});
+        insert.finish();
+        work.commit();
+    }
+    NativeQuery rows(ctx.attendance, "SELECT k, t, n, r FROM native_probe ORDER BY k");
+    int k = 0;
+    while (rows.next()) {
+        ASSERT_EQ(rows.wholeNumber(0), k);
+        EXPECT_EQ(rows.isNull(1), k % 4 == 0) << k;
+        EXPECT_EQ(rows.text(1), texts[k % 4]) << k;
+        EXPECT_EQ(rows.value(2), k % 3 ? QVariant(qlonglong(k)) : QVariant()) << k;
+        EXPECT_EQ(rows.value(3), QVariant(k + 0.25)) << k;
+        ++k;
+    }
+    EXPECT_EQ(k, 1000);
+
+    try {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+        insert.add({5000, QStringLiteral("x")});
+        insert.add({5, QStringLiteral("x")}); // the key is taken
+        insert.finish();
+        work.commit();
+        FAIL() << "a repeated key was written";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("データベースエラー"))) << failure.message().toStdString();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5000"), 0);
+    SqlTransaction work(ctx.attendance);
+    BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+    insert.add({5001, QStringLiteral("y")});
+    insert.finish();
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5001"), 1);
 }
 
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
