@@ -132,6 +132,8 @@ TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
     }
     work.commit();
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
+}
+
 // New rows in the order added, each value of its kind, the characters COPY's text form escapes included; a
 // refused row fails the unit of work with the engine's reason and the connection works on.
 TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefusedRow)
