@@ -132,6 +132,18 @@ void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values
         QSqlError(QString(), text, QSqlError::StatementError, state ? QString::fromLatin1(state) : QString())));
 }
 
+// After a round trip: throws for the first refusal (and frees it), or when not everything was sent or the
+// connection broke.
+void throwIfRefused(PGconn* db, PGresult* failure, bool sent)
+{
+    if (failure) {
+        const std::unique_ptr<PGresult, void (*)(PGresult*)> held(failure, PQclear);
+        throwPostgres(db, failure);
+    }
+    if (!sent || PQstatus(db) == CONNECTION_BAD)
+        throwPostgres(db, nullptr);
+}
+
 // "?" placeholders become $1, $2, … (none inside quoted text or names).
 QByteArray numberedPlaceholders(const QString& sql, int& count)
 {
@@ -293,16 +305,7 @@ private:
             }
         }
         PQexitPipelineMode(m_db);
-        if (failure) {
-            try {
-                throwPostgres(m_db, failure);
-            } catch (...) {
-                PQclear(failure);
-                throw;
-            }
-        }
-        if (!sent || PQstatus(m_db) == CONNECTION_BAD)
-            throwPostgres(m_db, nullptr);
+        throwIfRefused(m_db, failure, sent);
     }
 
     PGconn* m_db;
@@ -434,16 +437,7 @@ public:
             else
                 PQclear(result);
         }
-        if (failure) {
-            try {
-                throwPostgres(m_db, failure);
-            } catch (...) {
-                PQclear(failure);
-                throw;
-            }
-        }
-        if (!sent || PQstatus(m_db) == CONNECTION_BAD)
-            throwPostgres(m_db, nullptr);
+        throwIfRefused(m_db, failure, sent);
     }
 
 private:
