@@ -110,7 +110,7 @@ LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subje
     }
 
     m_subjects.load(m_db, QStringLiteral("Jkamoku = ?"), {m_subject});
-    m_tallies.load(m_db, QStringLiteral("kamoku = ?"), {m_subject});
+    loadTallies();
     QStringList students = judged;
     for (const QString& student : alsoRead)
         if (!student.isNull())
@@ -122,6 +122,48 @@ LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subje
                                      [this](const Row& row) { return cellValue(row.values[m_kbn]) == 0; });
     if (m_subjects.hasAmbiguousKeys() || m_windows.hasAmbiguousKeys() || m_tallies.hasAmbiguousKeys() || lists > 1)
         m_needsRowByRow = true;
+}
+
+void LessonStatistics::loadTallies()
+{
+    // The lesson list whole: where the lesson goes in it decides which columns the lesson can change.
+    const int lessonList = static_cast<int>(TallyKind::LessonList);
+    m_tallies.load(m_db, QStringLiteral("kamoku = ? AND kbn = ?"), {m_subject, lessonList});
+    std::vector<int> only;
+    if (!m_dateText.isNull()) {
+        const Row* list = listRow();
+        const LessonPlacement placement = placeLesson(
+            [&](int i) { return list ? list->values[m_shuseki1 + i - 1] : QVariant(); },
+            [&](int i) { return list ? list->values[m_jigen1 + i - 1] : QVariant(); }, lessonKey(m_dateText, m_period));
+        // A lesson appended to the list or listed already changes one slot of the other rows and their
+        // counts; one inserted moves every slot, and needs the rows whole.
+        if (placement.place != LessonPlace::Inserted) {
+            only = {m_kbn, m_jcnt, m_scnt};
+            if (placement.slot > 0) {
+                only.push_back(m_shuseki1 + placement.slot - 1);
+                only.push_back(m_jigen1 + placement.slot - 1);
+            }
+            m_loadedSlot = placement.slot;
+        }
+    }
+    m_tallies.load(m_db, restOfTallies(), {m_subject, lessonList}, only);
+    // A row the engine did not take for the list but the rules do is read whole as well.
+    for (const Row& row : m_tallies.rows())
+        if (row.partial && cellValue(row.values[m_kbn]) == lessonList) {
+            completeTallies();
+            break;
+        }
+}
+
+QString LessonStatistics::restOfTallies()
+{
+    return QStringLiteral("kamoku = ? AND (kbn <> ? OR kbn IS NULL)");
+}
+
+void LessonStatistics::completeTallies()
+{
+    if (m_tallies.isPartial())
+        m_tallies.complete(m_db, restOfTallies(), {m_subject, static_cast<int>(TallyKind::LessonList)});
 }
 
 void LessonStatistics::loadStudentRows(const QStringList& students)
@@ -294,33 +336,39 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     const QString key = lessonKey(m_dateText, m_period);
 
     Row* list = listRow();
-    std::array<QVariant, kMaxLessonsPerSubject> dates;
-    std::array<QVariant, kMaxLessonsPerSubject> periods;
-    if (list) {
-        for (int i = 0; i < kMaxLessonsPerSubject; ++i) {
-            dates[i] = list->values[m_shuseki1 + i];
-            periods[i] = list->values[m_jigen1 + i];
-        }
-    } else {
+    if (!m_placement) {
+        // Worked out again only when the list has changed: a listed lesson leaves it as it is.
+        Placement found;
+        const auto date = [this, list](int i) { return list ? list->values[m_shuseki1 + i - 1] : QVariant(); };
+        const auto period = [this, list](int i) { return list ? list->values[m_jigen1 + i - 1] : QVariant(); };
+        while (found.listedBefore < kMaxLessonsPerSubject && isFilledSlot(date(found.listedBefore + 1)))
+            ++found.listedBefore;
+        found.placement = placeLesson(date, period, key);
+        m_placement = found;
+    }
+    if (!list) {
         list = &m_tallies.add({m_subject, lessonList, QString(QLatin1String(""))});
         LoadedRows::set(*list, m_jcnt, 0);
         LoadedRows::set(*list, m_scnt, 0);
     }
-    int listedBefore = 0;
-    while (listedBefore < kMaxLessonsPerSubject && isFilledSlot(dates[listedBefore]))
-        ++listedBefore;
-
-    const LessonPlacement placement =
-        placeLesson([&dates](int i) { return dates[i - 1]; }, [&periods](int i) { return periods[i - 1]; }, key);
+    const int listedBefore = m_placement->listedBefore;
+    const LessonPlacement placement = m_placement->placement;
     const int slot = placement.slot;
     if (slot == 0)
         return;
+    if (slot != m_loadedSlot)
+        completeTallies();
     const int slotK = m_shuseki1 + slot - 1;
     const auto isStudentTally = [this, studentTally](const Row& row) {
         return cellValue(row.values[m_kbn]) == studentTally;
     };
+    if (placement.place != LessonPlace::Listed) {
+        m_placement.reset();
+        list = listRow(); // the rows read whole may have come after it
+    }
 
     if (placement.place == LessonPlace::Inserted) {
+        completeTallies();
         // Every row of the subject moves up one slot from the lesson's slot on.
         for (Row& row : m_tallies.rows()) {
             const std::vector<QVariant> old = row.values;
@@ -363,6 +411,8 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     for (const Row& row : m_tallies.rows())
         if (isStudentTally(row) && isFilledSlot(row.values[slotK]))
             return;
+    completeTallies();
+    m_placement.reset();
     for (Row& row : m_tallies.rows()) {
         const std::vector<QVariant> old = row.values;
         for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
