@@ -162,22 +162,35 @@ QString LessonStatistics::restOfTallies()
 
 void LessonStatistics::completeTallies()
 {
-    if (m_tallies.isPartial())
-        m_tallies.complete(m_db, restOfTallies(), {m_subject, static_cast<int>(TallyKind::LessonList)});
+    m_tallies.complete(m_db);
 }
 
 void LessonStatistics::loadStudentRows(const QStringList& students)
 {
+    // Summary rows whose every day counts (absences and attendances for the rate, the day status for the
+    // run) are read whole; of the others (his subject row, the late and early-leave counts) the lesson
+    // changes one day: those are read with that day, and the rest only if something turns out to need it.
+    const QString full = QStringLiteral("kamoku IN (?, ?, ?)");
+    const QVariantList fullCodes{summarySubject(SummaryRow::AbsenceCount), summarySubject(SummaryRow::AttendanceCount),
+                                 summarySubject(SummaryRow::DaySummary)};
+    std::vector<int> only{m_symd, m_s1 + kStatusWindowDays - 1};
+    if (m_dayWindow)
+        only.push_back(m_s1 + m_day - 1);
     for (qsizetype from = 0; from < students.size(); from += kNamesPerRead) {
         const QStringList part = students.mid(from, kNamesPerRead);
-        QVariantList values{m_subject, kSummarySubjects.front(), kSummarySubjects.back()};
+        const QString names = QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        const std::size_t before = m_windows.rows().size();
+        QVariantList values = fullCodes;
         for (const QString& student : part)
             values << student;
-        const std::size_t before = m_windows.rows().size();
+        m_windows.load(m_db, QStringLiteral("%1 AND gno IN (%2)").arg(full, names), values);
+        values = QVariantList{m_subject, kSummarySubjects.front(), kSummarySubjects.back()} + fullCodes;
+        for (const QString& student : part)
+            values << student;
         m_windows.load(m_db,
-                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND gno IN (%1)")
-                           .arg(QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       values);
+                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND NOT (%1) AND gno IN (%2)")
+                           .arg(full, names),
+                       values, only);
         for (std::size_t i = before; i < m_windows.rows().size(); ++i) {
             const Row& row = m_windows.rows()[i];
             const QString kamoku = row.values[1].toString();
@@ -280,6 +293,8 @@ bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<in
     // New to the summary rows and judged on day 30: a lesson of his subject on day 31 is his absence.
     std::vector<int> filledDays;
     if (n == kStatusWindowDays - 1 && !rows[0]) {
+        if (own->partial)
+            m_windows.complete(m_db);
         const DayCells ownCells = cellsOf(*own, m_s1);
         for (int i = n + 1; i <= kStatusWindowDays; ++i) {
             if (subjectCells[i - 1] && !ownCells[i - 1]) {

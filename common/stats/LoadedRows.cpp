@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -122,12 +123,20 @@ void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVaria
             m_byKey.emplace(std::move(key), m_rows.size() - 1);
     }
     if (partial) {
+        if (m_partial && m_partialRead != read)
+            throw platform::Failure(QStringLiteral("%1: 一部の列だけの読み込みは同じ列でしか重ねられません").arg(m_table));
         m_partial = true;
         m_partialRead = read;
+        m_partialLoads.push_back({where, values});
     }
 }
 
-void LoadedRows::complete(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+bool LoadedRows::hasColumn(int column) const
+{
+    return !m_partial || std::find(m_partialRead.begin(), m_partialRead.end(), column) != m_partialRead.end();
+}
+
+void LoadedRows::complete(const QSqlDatabase& db)
 {
     if (!m_partial)
         return;
@@ -144,11 +153,12 @@ void LoadedRows::complete(const QSqlDatabase& db, const QString& where, const QV
         names << m_columns[c];
     for (int c : missing)
         names << m_columns[c];
-    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                        .arg(names.join(QStringLiteral(", ")), m_table, where),
-                                values);
     const int keys = static_cast<int>(m_keyColumns.size());
     std::vector<QVariant> key(keys);
+    for (const Clause& clause : m_partialLoads) {
+    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                        .arg(names.join(QStringLiteral(", ")), m_table, clause.where),
+                                clause.values);
     while (query.next()) {
         for (int i = 0; i < keys; ++i)
             key[i] = query.value(i);
@@ -163,7 +173,9 @@ void LoadedRows::complete(const QSqlDatabase& db, const QString& where, const QV
             row.values[missing[i]] = query.value(keys + static_cast<int>(i));
         row.partial = false;
     }
+    }
     m_partial = false;
+    m_partialLoads.clear();
 }
 
 LoadedRows::Row* LoadedRows::find(std::initializer_list<QVariant> key)

@@ -37,10 +37,12 @@ public:
     // complete() is called with the same clause.
     void load(const QSqlDatabase& db, const QString& where, const QVariantList& values,
               const std::vector<int>& only = {});
-    // Reads the columns a partial load() left out, for the rows that clause read. The rows' keys must be
-    // unambiguous (hasAmbiguousKeys() false). Does nothing when every column was read.
-    void complete(const QSqlDatabase& db, const QString& where, const QVariantList& values);
+    // Reads the columns the partial loads left out (every partial load reads the same columns). Rows are
+    // matched by key: a row whose key is ambiguous keeps what it had. Does nothing when all was read.
+    void complete(const QSqlDatabase& db);
     bool isPartial() const { return m_partial; }
+    // True when every row read has this column.
+    bool hasColumn(int column) const;
 
     // The first row (in reading or making order) with these key values; nullptr when none.
     Row* find(std::initializer_list<QVariant> key);
@@ -75,6 +77,11 @@ private:
     bool m_ambiguous = false;
     bool m_partial = false;
     std::vector<int> m_partialRead; // the columns a partial load read
+    struct Clause {
+        QString where;
+        QVariantList values;
+    };
+    std::vector<Clause> m_partialLoads; // to read the rest with
 };
 
 } // namespace common::stats
