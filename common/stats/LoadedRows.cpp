@@ -34,6 +34,8 @@ void appendText(QString& text, const QVariant& value)
 LoadedRows::LoadedRows(QString table, QStringList columns, QStringList keyColumns)
     : m_table(std::move(table)), m_columns(std::move(columns))
 {
+    if (m_columns.size() > kMaxColumns)
+        throw platform::Failure(QStringLiteral("%1: 列が多すぎます").arg(m_table));
     for (const QString& key : keyColumns)
         m_keyColumns.push_back(column(key));
 }
@@ -113,7 +115,6 @@ void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVaria
         row.values.resize(count);
         for (std::size_t i = 0; i < read.size(); ++i)
             row.values[read[i]] = query.value(static_cast<int>(i));
-        row.set.assign(count, false);
         row.partial = partial;
         QString key = keyOfRow(row);
         if (key.isNull() || m_byKey.count(key))
@@ -191,7 +192,6 @@ LoadedRows::Row& LoadedRows::add(std::initializer_list<QVariant> key)
 {
     Row row;
     row.values.resize(m_columns.size());
-    row.set.assign(m_columns.size(), false);
     row.isNew = true;
     std::size_t i = 0;
     for (const QVariant& value : key) {
@@ -210,7 +210,7 @@ void LoadedRows::write(const QSqlDatabase& db)
     // row-by-row update gives them.
     std::unique_ptr<platform::BulkStatement> insert;
     // Changed rows, one statement per set of changed columns.
-    std::map<std::vector<bool>, std::unique_ptr<platform::BulkStatement>> updates;
+    std::unordered_map<std::bitset<kMaxColumns>, std::unique_ptr<platform::BulkStatement>> updates;
     std::vector<platform::BulkStatement*> order; // statements in the order first used
     const int count = static_cast<int>(m_columns.size());
     QVariantList values;
@@ -229,7 +229,7 @@ void LoadedRows::write(const QSqlDatabase& db)
     for (Row& row : m_rows) {
         if (row.isNew) {
             row.isNew = false;
-            row.set.assign(count, false);
+            row.set.reset();
             continue;
         }
         values.clear();
@@ -255,7 +255,7 @@ void LoadedRows::write(const QSqlDatabase& db)
             order.push_back(statement.get());
         }
         statement->add(values);
-        row.set.assign(count, false);
+        row.set.reset();
     }
     for (platform::BulkStatement* statement : order)
         statement->flush();

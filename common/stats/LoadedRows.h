@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <bitset>
 #include <deque>
 #include <initializer_list>
 #include <unordered_map>
@@ -20,9 +21,12 @@ namespace common::stats {
 // reads the rest before anything needs them. Only a read row can lack columns: new rows have them all.
 class LoadedRows {
 public:
+    // The widest table kept this way (the lesson tallies: 105 columns).
+    static constexpr int kMaxColumns = 128;
+
     struct Row {
         std::vector<QVariant> values;
-        std::vector<bool> set; // columns changed since the rows were read or last written
+        std::bitset<kMaxColumns> set; // columns changed since the rows were read or last written
         bool isNew = false;
         bool partial = false; // read without some columns (see complete())
     };
