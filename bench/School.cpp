@@ -7,6 +7,7 @@
 #include "platform/Values.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <tuple>
@@ -19,11 +20,13 @@ using common::stats::DayCells;
 using common::stats::kMaxLessonsPerSubject;
 using common::stats::kStatusWindowDays;
 
-constexpr int kCohorts = 12;
 constexpr int kStudentsPerCohort = 100;
+constexpr int kCohortsPerRoom = kStudentsPerRoom / kStudentsPerCohort;
 constexpr int kSubjectsPerCohort = 10;
-constexpr int kTeachers = 60;
+constexpr int kSubjectsPerTeacher = 2;
 constexpr int kTermWeeks = 35;
+// The shortest history that fills the 31-day windows before the day.
+constexpr int kLeastWeeksOfHistory = 5;
 constexpr int kSlotsPerWeek = 5 * common::kPeriodsPerDay;
 
 // Rates of the readers' day, per student and lesson.
@@ -129,18 +132,29 @@ Attendance School::attendance(int student, const QDate& date, int period) const
     return a;
 }
 
-School buildSchool(const common::PeriodTimes& periods, History history)
+School buildSchool(const common::PeriodTimes& periods, History history, const SchoolSize& size)
 {
+    const bool wholeTerm = history == History::WholeTerm;
+    if (size.students <= 0 || size.students % kStudentsPerRoom != 0)
+        throw platform::Failure(QStringLiteral("a school of %1 students: the benchmark's school has a positive multiple of %2")
+                                    .arg(size.students).arg(kStudentsPerRoom));
+    if (!wholeTerm && (size.weeksOfHistory < kLeastWeeksOfHistory || size.weeksOfHistory >= kTermWeeks))
+        throw platform::Failure(QStringLiteral("%1 weeks of history: the benchmark's school has %2 to %3")
+                                    .arg(size.weeksOfHistory).arg(kLeastWeeksOfHistory).arg(kTermWeeks - 1));
     School school;
     school.history = history;
     school.periods = periods;
+    school.cohorts = size.students / kStudentsPerCohort;
+    school.rooms = school.cohorts / kCohortsPerRoom;
     school.termStart = QDate(2025, 4, 7); // a Monday
     school.termEnd = school.termStart.addDays(kTermWeeks * 7 - 1);
-    const bool wholeTerm = history == History::WholeTerm;
-    school.day = wholeTerm ? school.termEnd.addDays(1) : school.termStart.addDays(17 * 7 + 2); // Wednesday of week 18
+    school.weeksOfHistory = wholeTerm ? kTermWeeks : size.weeksOfHistory;
+    // The Wednesday of the week after the history (of week 18 by default).
+    school.day = wholeTerm ? school.termEnd.addDays(1) : school.termStart.addDays(size.weeksOfHistory * 7 + 2);
     const int lessonsPerCohort = wholeTerm ? kSubjectsPerCohort : 15;
+    const int cohorts = school.cohorts;
 
-    for (int i = 0; i < kCohorts * kStudentsPerCohort; ++i) {
+    for (int i = 0; i < cohorts * kStudentsPerCohort; ++i) {
         Student s;
         s.cohort = i / kStudentsPerCohort;
         s.number = QString::number(2400001 + i);
@@ -152,18 +166,19 @@ School buildSchool(const common::PeriodTimes& periods, History history)
         s.uid = hex16(hashOf(i, 13));
         school.students.push_back(s);
     }
-    for (int t = 0; t < kTeachers; ++t) {
+    const int teachers = cohorts * kSubjectsPerCohort / kSubjectsPerTeacher;
+    for (int t = 0; t < teachers; ++t) {
         school.teachers.push_back({QStringLiteral("99999%1").arg(t + 1, 3, 10, QLatin1Char('0')),
                                    QStringLiteral("教員　") + kFamilyNames[t % kFamilyNames.size()]});
     }
-    for (int s = 0; s < kCohorts * kSubjectsPerCohort; ++s) {
+    for (int s = 0; s < cohorts * kSubjectsPerCohort; ++s) {
         Subject subject;
         const int cohort = s / kSubjectsPerCohort;
         const int j = s % kSubjectsPerCohort;
         subject.code = QString::number(1001 + s);
         subject.name = kSubjectNames[(j + cohort) % kSubjectNames.size()] + QStringLiteral("（%1）").arg(cohort + 1);
         subject.meetingsPerWeek = j < 5 && !wholeTerm ? 2 : 1;
-        subject.teacher = s / 2; // two subjects of one cohort: never two lessons at once
+        subject.teacher = s / kSubjectsPerTeacher; // two subjects of one cohort: never two lessons at once
         school.subjects.push_back(subject);
     }
 
@@ -177,7 +192,7 @@ School buildSchool(const common::PeriodTimes& periods, History history)
             if (j != dropped)
                 school.registered[cohort * kSubjectsPerCohort + j].push_back(i);
         if (unit(i, 23, 0, 0) < kTakesAnElective) {
-            const int other = (cohort + 1) % kCohorts;
+            const int other = (cohort + 1) % cohorts;
             school.registered[other * kSubjectsPerCohort + static_cast<int>(hashOf(i, 24) % kSubjectsPerCohort)]
                 .push_back(i);
         }
@@ -185,9 +200,9 @@ School buildSchool(const common::PeriodTimes& periods, History history)
     for (auto& list : school.registered)
         std::sort(list.begin(), list.end());
 
-    // The week: thirty slots; a cohort has its fifteen lessons in every other slot, so six cohorts (one
-    // per room) share a slot. Subjects 0-4 of a cohort meet twice, ten slots apart: on different days.
-    for (int cohort = 0; cohort < kCohorts; ++cohort) {
+    // The week: thirty slots; a cohort has its fifteen lessons in every other slot, so half the cohorts
+    // (one per room) share a slot. Subjects 0-4 of a cohort meet twice, ten slots apart: on different days.
+    for (int cohort = 0; cohort < cohorts; ++cohort) {
         std::vector<int> cohortSlots;
         for (int s = 0; s < kSlotsPerWeek; ++s)
             if (s % 2 == cohort % 2)
@@ -195,7 +210,7 @@ School buildSchool(const common::PeriodTimes& periods, History history)
         for (int k = 0; k < lessonsPerCohort; ++k) {
             const int slot = cohortSlots[(k + 3 * cohort) % 15];
             school.weekly.push_back({slot / common::kPeriodsPerDay, slot % common::kPeriodsPerDay + 1,
-                                     cohort * kSubjectsPerCohort + k % kSubjectsPerCohort, cohort / 2});
+                                     cohort * kSubjectsPerCohort + k % kSubjectsPerCohort, cohort / kCohortsPerRoom});
         }
     }
     std::sort(school.weekly.begin(), school.weekly.end(), [](const WeeklyLesson& a, const WeeklyLesson& b) {
@@ -207,7 +222,7 @@ School buildSchool(const common::PeriodTimes& periods, History history)
 
 // ---- Reader files ----------------------------------------------------------------------------------
 
-std::array<QStringList, School::kRooms> readerFiles(const School& school)
+std::vector<QStringList> readerFiles(const School& school)
 {
     struct Touch {
         QTime time;
@@ -215,7 +230,7 @@ std::array<QStringList, School::kRooms> readerFiles(const School& school)
         QString subject;
         QString uid;
     };
-    std::array<std::vector<Touch>, School::kRooms> touches;
+    std::vector<std::vector<Touch>> touches(school.rooms);
     const std::vector<WeeklyLesson> lessons = school.lessonsOn(school.day);
     for (const WeeklyLesson& lesson : lessons) {
         const Subject& subject = school.subjects[lesson.subject];
@@ -248,8 +263,8 @@ std::array<QStringList, School::kRooms> readerFiles(const School& school)
                                        school.subjects[later.subject].code, hex16(hashOf(42))});
     }
     const QString datePart = school.day.toString(QStringLiteral("yyyyMMdd"));
-    std::array<QStringList, School::kRooms> files;
-    for (int room = 0; room < School::kRooms; ++room) {
+    std::vector<QStringList> files(school.rooms);
+    for (int room = 0; room < school.rooms; ++room) {
         std::stable_sort(touches[room].begin(), touches[room].end(),
                          [](const Touch& a, const Touch& b) { return a.time < b.time; });
         for (const Touch& t : touches[room])

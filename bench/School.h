@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <QTime>
-#include <array>
 #include <vector>
 
 // A synthetic school of the size the suite is built for: 1,200 students in twelve cohorts of a hundred,
-// 120 subjects (ten per cohort, half of them twice a week), six periods a day, a 35-week term. The
-// benchmark day is the Wednesday of week 18; everything before it is history: authenticated rows, day
-// windows and lesson tallies as the suite would have left them the evening before.
+// 120 subjects (ten per cohort, half of them twice a week), six periods a day, six rooms, a 35-week term.
+// The benchmark day is the Wednesday of week 18; everything before it is history: authenticated rows, day
+// windows and lesson tallies as the suite would have left them the evening before. A larger or smaller
+// school has the same shape with more or fewer classes: a cohort of a hundred and its ten subjects per
+// hundred students, a room per two cohorts, a teacher per two subjects.
 namespace bench {
 
 struct Student {
@@ -56,10 +57,22 @@ struct Attendance {
 // none passes the 50 lessons a subject's lesson list holds.
 enum class History { UpToWeek18, WholeTerm };
 
-struct School {
-    static constexpr int kRooms = 6;
+constexpr int kDefaultStudents = 1200;
+// Students come in cohorts of a hundred, two cohorts to a room (they take turns in its slots).
+constexpr int kStudentsPerRoom = 200;
 
+struct SchoolSize {
+    int students = kDefaultStudents; // a positive multiple of kStudentsPerRoom
+    // Up to week 18 only: whole weeks of history before the day, the Wednesday of the week after. At least
+    // five, so that the 31-day windows are full.
+    int weeksOfHistory = 17;
+};
+
+struct School {
     History history = History::UpToWeek18;
+    int cohorts = 0;
+    int rooms = 0;
+    int weeksOfHistory = 0; // whole weeks before the day
     QDate termStart;
     QDate termEnd;
     QDate day; // the benchmark day; the Monday after the term for a whole term of history
@@ -78,7 +91,9 @@ struct School {
 };
 
 // Builds the school; the period times are the installation's (read from a prepared master database).
-School buildSchool(const common::PeriodTimes& periods, History history = History::UpToWeek18);
+// Throws platform::Failure for a size the shape cannot hold.
+School buildSchool(const common::PeriodTimes& periods, History history = History::UpToWeek18,
+                   const SchoolSize& size = {});
 
 // Writes the school into freshly created, empty-of-data databases that already hold the schema and the
 // installation data: masters, registrations, timetable, calendar, history and statistics, all in one
@@ -86,6 +101,6 @@ School buildSchool(const common::PeriodTimes& periods, History history = History
 void writeSchool(const School& school, common::AppContext& context, const QString& terminalsFolder);
 
 // The day's reader files, one per room, as lines in time order (stamp, card, subject, UID).
-std::array<QStringList, School::kRooms> readerFiles(const School& school);
+std::vector<QStringList> readerFiles(const School& school);
 
 } // namespace bench

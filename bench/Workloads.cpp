@@ -177,9 +177,9 @@ void readTable(const QSqlDatabase& db, EngineBench::Snapshot::Table& table, bool
 
 // ---- Set-up --------------------------------------------------------------------------------------
 
-EngineBench::EngineBench(Engine engine, const QString& folder, const QString& postgresServer)
-    : m_engine(engine), m_folder(folder), m_server(postgresServer),
-      m_tag(QStringLiteral("%1_%2").arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
+EngineBench::EngineBench(Engine engine, const QString& folder, const QString& postgresServer, const QString& name)
+    : m_engine(engine), m_folder(folder), m_server(postgresServer), m_name(name),
+      m_tag(QStringLiteral("%1%2_%3").arg(name, engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
                 .arg(QCoreApplication::applicationPid()))
 {
 }
@@ -215,8 +215,7 @@ QString EngineBench::versionText() const
              platform::scalarSql(db, QStringLiteral("SHOW shared_buffers")).toString());
 }
 
-void EngineBench::prepare(const School& school, const std::array<QStringList, School::kRooms>& files,
-                          const QString& terminalsFolder)
+void EngineBench::prepare(const School& school, const std::vector<QStringList>& files, const QString& terminalsFolder)
 {
     if (m_prepared)
         return;
@@ -227,7 +226,7 @@ void EngineBench::prepare(const School& school, const std::array<QStringList, Sc
     m_terminalsFolder = terminalsFolder;
 
     const BenchDatabases databases =
-        createBenchDatabases(m_engine, m_folder, QStringLiteral("sqlite"), m_server, QString(), m_postgresDatabases);
+        createBenchDatabases(m_engine, m_folder, m_name + QStringLiteral("sqlite"), m_server, m_name, m_postgresDatabases);
     const QString& master = databases.master;
     const QString& attendance = databases.attendance;
     const QString& scratch = databases.scratch;
@@ -310,7 +309,7 @@ void EngineBench::resetForIntake()
     // The intake remembers what it stored of each file and would skip the same files read again.
     if (platform::tableExists(m_state.context.attendance, QStringLiteral("取込済み読取ファイル")))
         runSql(m_state.context.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
-    for (int room = 0; room < School::kRooms; ++room) {
+    for (int room = 0; room < static_cast<int>(m_files.size()); ++room) {
         const QString folder = QStringLiteral("%1/room%2").arg(m_terminalsFolder).arg(room + 1);
         QDir().mkpath(folder);
         platform::writeTextFile(folder + u'/' + rollgate::kReaderFileName, m_files[room], platform::TextEncoding::Cp932);

@@ -18,6 +18,9 @@ namespace bench {
 
 class NativeWriter;
 
+// What every authenticated lesson shows, and nothing else.
+inline const QString kCompletedText = QStringLiteral("認証完了");
+
 // Answers every question with Yes and keeps every text shown, so that a run can be checked afterwards.
 class BenchDialogs : public platform::DialogSeam {
 public:
@@ -97,7 +100,9 @@ class EngineBench {
 public:
     struct Snapshot;
 
-    EngineBench(platform::Engine engine, const QString& folder, const QString& postgresServer);
+    // name keeps the databases and connections of one school apart from another's on the same engine (the
+    // main road's school has none).
+    EngineBench(platform::Engine engine, const QString& folder, const QString& postgresServer, const QString& name = {});
     ~EngineBench();
 
     platform::Engine engine() const { return m_engine; }
@@ -108,8 +113,7 @@ public:
     int historyRows() const { return m_historyRows; }
 
     // Creates the databases and writes the school; done once, on first use.
-    void prepare(const School& school, const std::array<QStringList, School::kRooms>& files,
-                 const QString& terminalsFolder);
+    void prepare(const School& school, const std::vector<QStringList>& files, const QString& terminalsFolder);
     bool prepared() const { return m_prepared; }
 
     // Every measured call returns the time of the measured work alone.
@@ -169,6 +173,7 @@ private:
     platform::Engine m_engine;
     QString m_folder;
     QString m_server;
+    QString m_name;
     QString m_tag;
     rollgate::RollgateState m_state;
     QSqlDatabase m_scratch;
@@ -180,7 +185,7 @@ private:
     int m_rawRowsAfterIntake = 0;
     const School* m_school = nullptr;
     QString m_terminalsFolder;
-    std::array<QStringList, School::kRooms> m_files;
+    std::vector<QStringList> m_files;
     std::vector<QVariantList> m_baselineRawRows;
     std::vector<rollgate::LessonKey> m_lessons;
     bool m_rawBackedUp = false;

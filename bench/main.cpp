@@ -4,15 +4,18 @@
 // limit: SQLite's C API, PostgreSQL's COPY) and beside the same work done the old way (no transaction).
 // Every run of the authentication is checked against the day done lesson by lesson with the row-by-row
 // statistics update: the tables must be equal. The statistics rebuild
-// on a whole term of history is measured the same way (Rebuild.h).
+// on a whole term of history is measured the same way (Rebuild.h), and the main road's cost per row in
+// schools of 600 to 4,800 students (Scaling.h).
 //
 //   velmora_bench [--benchmark_filter=SQLite/...]      PostgreSQL from VELMORA_TEST_PG (no Database key)
+//   velmora_bench --benchmark_filter=scaling           the scaling table alone
 //
 // Environment: VELMORA_BENCH_DIR (working folder, default bench-data beside the executable),
 // VELMORA_BENCH_ITERATIONS (runs of each measured piece of the main road, 5 at the least), VELMORA_BENCH_OLD_WAY_LESSONS
 // (lessons in the old-way slice, default 3), VELMORA_BENCH_KEEP=1 (keep the working folder and the
 // PostgreSQL databases).
 #include "Rebuild.h"
+#include "Scaling.h"
 #include "School.h"
 #include "Workloads.h"
 #include "common/PeriodTimesLoader.h"
@@ -37,7 +40,7 @@ namespace {
 using bench::EngineBench;
 using platform::Engine;
 
-const QString kCompleted = QStringLiteral("認証完了");
+const QString& kCompleted = bench::kCompletedText;
 
 int envNumber(const char* name, int fallback)
 {
@@ -150,7 +153,7 @@ public:
 private:
     QString m_folder;
     bench::School m_school;
-    std::array<QStringList, bench::School::kRooms> m_files;
+    std::vector<QStringList> m_files;
     std::vector<std::unique_ptr<EngineBench>> m_engines;
     bench::BenchDialogs m_dialogs; // the seam for work done outside an engine's own
 };
@@ -424,7 +427,7 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
                           "(week 18) with %6 lessons, %7 reader lines in %8 files; %9 authenticated rows of history.")
                .arg(school.students.size()).arg(school.subjects.size()).arg(registrations)
                .arg(school.termStart.toString(Qt::ISODate), school.day.toString(Qt::ISODate))
-               .arg(school.lessonsOn(school.day).size()).arg(run.lines()).arg(bench::School::kRooms)
+               .arg(school.lessonsOn(school.day).size()).arg(run.lines()).arg(school.rooms)
                .arg(engines.front()->historyRows());
     out << QStringLiteral("Times are the median of %1 runs with their spread (fastest–slowest); old way: a slice, "
                           "scaled to the day. × Qt limit: ratio to the same rows inserted through Qt (one prepared "
@@ -550,11 +553,14 @@ int main(int argc, char** argv)
         for (const auto& engine : run.engines()) {
             registerEngine(engine.get());
             bench::registerRebuildBenchmarks(engine->engine(), run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"));
+            bench::registerScalingBenchmarks(engine->engine(), {run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"),
+                                                                run.school().periods, runsOfEach()});
         }
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(run, reporter.figures);
         bench::printRebuildSummary();
+        bench::printScalingSummary();
         bench::closeRebuildBenchmarks();
         for (const auto& [name, figure] : reporter.figures)
             if (!figure.error.empty())

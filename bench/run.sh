@@ -2,6 +2,7 @@
 # The benchmark in one command: installs what is missing, builds it (Release, build-bench/), starts a
 # throw-away PostgreSQL server on 127.0.0.1, runs every benchmark on SQLite and PostgreSQL, stops the server.
 #   bench/run.sh [benchmark flags, for example --benchmark_filter=SQLite/intake]
+#   bench/run.sh --benchmark_filter=scaling      the cost per row from 600 to 4,800 students alone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -1,8 +1,10 @@
 #include "TouchRecording.h"
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <QHash>
+#include <algorithm>
 #include <QSet>
 
 namespace common {
@@ -18,6 +20,16 @@ const QString kInsert = QStringLiteral(
 const QString kUpdate = QStringLiteral(
     "UPDATE 出席データ SET Stime = ?, Etime = ?, Shantei = ?, ShanteiN = ?"
     " WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+constexpr size_t kLessonsPerRead = 50;
+
+// The rows of some lessons (date, period, subject), each lesson's in the order the keyed look-up finds them.
+QString selectLessons(size_t lessons)
+{
+    return QStringLiteral("SELECT Sdate, Sjigen, Skamoku, Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ WHERE ")
+           + QStringList(static_cast<qsizetype>(lessons), QStringLiteral("(Sdate = ? AND Sjigen = ? AND Skamoku = ?)"))
+                 .join(QStringLiteral(" OR "));
+}
+
 
 // A null QString is bound as SQL NULL; key columns and emptied times must hold the empty text instead.
 QString text(const QString& value)
@@ -25,10 +37,48 @@ QString text(const QString& value)
     return value.isNull() ? QStringLiteral("") : value;
 }
 
+// The key of a raw row: card, date, period, subject.
+struct RowKey {
+    QString card;
+    QString date;
+    int period = 0;
+    QString subject;
+    bool operator==(const RowKey&) const = default;
+};
+
+size_t qHash(const RowKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.card, key.date, key.period, key.subject);
+}
+
+// The bytes of a time or date already in its stored form, which normalizing would give back unchanged.
+bool twoDigitsAt(const QString& text, int at, int below)
+{
+    const char16_t a = text.at(at).unicode(), b = text.at(at + 1).unicode();
+    return a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9' && (a - u'0') * 10 + (b - u'0') < below;
+}
+
+bool isStoredTimeForm(const QString& text)
+{
+    return text.size() == 8 && text.at(2) == u':' && text.at(5) == u':' && twoDigitsAt(text, 0, 24)
+           && twoDigitsAt(text, 3, 60) && twoDigitsAt(text, 6, 60);
+}
+
+bool isStoredDateForm(const QString& text)
+{
+    if (text.size() != 8 || text.at(2) != u'/' || text.at(5) != u'/' || !twoDigitsAt(text, 0, 100)
+        || !twoDigitsAt(text, 3, 13) || !twoDigitsAt(text, 6, 32))
+        return false;
+    auto number = [&](int at) { return (text.at(at).unicode() - u'0') * 10 + (text.at(at + 1).unicode() - u'0'); };
+    return QDate::isValid(2000 + number(0), number(3), number(6));
+}
+
 // A stored time in the "hh:mm:ss" form the text comparisons need (rows put back by other writers may
 // hold "9:05:00"); anything that is not a time stays as it is.
 QString storedTime(const QString& value)
 {
+    if (value.isEmpty() || isStoredTimeForm(value))
+        return value; // nothing to normalize: no new text
     return platform::values::normalizeTime(value).value_or(value);
 }
 
@@ -63,6 +113,9 @@ struct CheckedTouch {
 
 CheckedTouch check(const QString& date, const QString& time, int period)
 {
+    // A reader line's touch comes in the stored forms already: kept as it is, without a new text.
+    if (isStoredDateForm(date) && isStoredTimeForm(time) && period >= 0 && period <= kPeriodsPerDay)
+        return {date, time};
     const std::optional<QString> lessonDate = platform::values::normalizeShortDate(date);
     if (!lessonDate)
         throw platform::Failure(QStringLiteral("日付が正しくありません（%1）").arg(date));
@@ -149,27 +202,6 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
                                key + QVariantList{row.entry, row.exit, row.code, row.codeText});
 }
 
-// A stored Sjigen that equals a bound whole number: SQLite hands back an integer, PostgreSQL an int; text or a
-// fraction in the column never equals one.
-bool isWholeNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return !value.isNull();
-    default:
-        return false;
-    }
-}
-
-QString keyText(const QString& card, const QString& date, int period, const QString& subject)
-{
-    return card + QChar(0x1f) + date + QChar(0x1f) + QString::number(period) + QChar(0x1f) + subject;
-}
-
 } // namespace
 
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
@@ -212,44 +244,53 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     // The rows are read here and written back at the end: no other intake may change them in between.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
 
-    // The stored rows of the touches' days, read once per day rather than once per touch.
-    QHash<QString, RowState> stored;
-    QSet<QString> datesRead;
-    for (const CheckedTouch& touch : checked) {
-        if (datesRead.contains(touch.date))
+    // The stored rows of the lessons touched, read with the look-up RecordTouch makes for each touch, less
+    // the card: a row it would not find (NULL in a key column, a period that does not equal the whole
+    // number) is not read here either, and a touch on its key gets a row of its own.
+    struct Lesson {
+        QString date;
+        int period;
+        QString subject;
+    };
+    std::vector<Lesson> lessons;
+    QSet<RowKey> lessonsSeen; // keys without a card
+    for (size_t i = 0; i < touches.size(); ++i) {
+        RowKey lesson{QString(), checked[i].date, touches[i].period, text(touches[i].subject)};
+        if (lessonsSeen.contains(lesson))
             continue;
-        datesRead.insert(touch.date);
-        QSqlQuery& rows = platform::cachedStatement(
-            context.attendance, QStringLiteral("SELECT Sgno, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN"
-                                               " FROM 出席データ WHERE Sdate = ?"));
-        platform::execPrepared(rows, {touch.date});
+        lessons.push_back({lesson.date, lesson.period, lesson.subject});
+        lessonsSeen.insert(std::move(lesson));
+    }
+    QHash<RowKey, RowState> stored;
+    for (size_t first = 0; first < lessons.size(); first += kLessonsPerRead) {
+        const size_t count = std::min(lessons.size() - first, kLessonsPerRead);
+        QVariantList values;
+        for (size_t i = first; i < first + count; ++i)
+            values << lessons[i].date << lessons[i].period << lessons[i].subject;
+        platform::NativeQuery rows(context.attendance, selectLessons(count), values);
         while (rows.next()) {
-            // A row whose key holds no value (other writers leave NULL in Sgno, Sjigen or Skamoku) or a
-            // period that is no whole number is never found by the keyed look-up of RecordTouch, which then
-            // adds a row; it must not take a touch here either.
-            const QVariant card = rows.value(0), storedPeriod = rows.value(1), subject = rows.value(2);
-            if (card.isNull() || subject.isNull() || !isWholeNumber(storedPeriod))
+            const std::optional<qint64> period = rows.wholeNumber(1);
+            if (rows.isNull(0) || rows.isNull(2) || rows.isNull(3) || !period)
                 continue;
-            const QString key = keyText(card.toString(), touch.date, storedPeriod.toInt(), subject.toString());
+            RowKey key{rows.text(3), rows.text(0), static_cast<int>(*period), rows.text(2)};
             if (stored.contains(key))
                 continue; // the first row of a key, as a single look-up finds it
             RowState row;
             row.exists = true;
-            row.entry = rows.value(3);
-            row.exit = rows.value(4);
-            row.code = rows.value(5);
-            row.codeText = rows.value(6);
-            stored.insert(key, row);
+            row.entry = rows.value(4);
+            row.exit = rows.value(5);
+            row.code = rows.value(6);
+            row.codeText = rows.value(7);
+            stored.insert(std::move(key), row);
         }
-        rows.finish();
     }
 
     // Each row takes its touches in their order and is written once.
     std::vector<Pending> pending;
-    QHash<QString, qsizetype> index;
+    QHash<RowKey, qsizetype> index;
     for (size_t i = 0; i < touches.size(); ++i) {
         const Touch& touch = touches[i];
-        const QString key = keyText(text(touch.cardNo), checked[i].date, touch.period, text(touch.subject));
+        const RowKey key{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)};
         auto found = index.constFind(key);
         const bool touchedEarlierInBatch = found != index.constEnd();
         if (found == index.constEnd()) {
@@ -263,30 +304,20 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
              pendingRow.row.exists || touchedEarlierInBatch);
         context.currentPeriod = touch.period;
     }
-    // New rows go in a hundred to a statement: on PostgreSQL every statement is a round trip to the server.
-    // The few left over go one by one, so that only one statement of each kind is kept prepared.
-    constexpr int kRowsPerInsert = 100;
-    static const QString insertMany = QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, "
-                                                     "Shantei, ShanteiN) VALUES ")
-                                      + QStringList(kRowsPerInsert, QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?)"))
-                                            .join(QStringLiteral(", "));
-    std::vector<const Pending*> fresh;
-    for (const Pending& row : pending) {
+
+    // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
+    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
+    platform::BulkStatement update(context.attendance, kUpdate);
+    for (const Pending& row : pending)
         if (row.row.exists)
-            store(context, row.row, row.key);
-        else
-            fresh.push_back(&row);
-    }
-    size_t next = 0;
-    for (; next + kRowsPerInsert <= fresh.size(); next += kRowsPerInsert) {
-        QVariantList values;
-        for (size_t i = next; i < next + kRowsPerInsert; ++i)
-            values += fresh[i]->key + QVariantList{fresh[i]->row.entry, fresh[i]->row.exit, fresh[i]->row.code,
-                                                   fresh[i]->row.codeText};
-        platform::execPrepared(platform::cachedStatement(context.attendance, insertMany), values);
-    }
-    for (; next < fresh.size(); ++next)
-        store(context, fresh[next]->row, fresh[next]->key);
+            update.add(QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText} + row.key);
+    update.flush();
+    platform::BulkInsert insert(context.attendance, QStringLiteral("出席データ"),
+                                {"Sgno", "Sdate", "Sjigen", "Skamoku", "Stime", "Etime", "Shantei", "ShanteiN"});
+    for (const Pending& row : pending)
+        if (!row.row.exists)
+            insert.add(row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText});
+    insert.finish();
 }
 
 } // namespace common

@@ -230,7 +230,10 @@ void closeDatabase(const QString& connectionName)
     statementCache().erase(connectionName);
     openNumbers().erase(connectionName);
     if (QSqlDatabase::contains(connectionName)) {
-        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        finalizeNativeStatements(db);
+        db.close();
+        db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
     }
 }
@@ -460,6 +463,7 @@ void reopenIfReadOnly(QSqlDatabase db)
     sqlite3* lite = sqliteHandle(db);
     if (!lite || sqlite3_db_readonly(lite, "main") != 1 || transactionOpen(db))
         return;
+    finalizeNativeStatements(db);
     db.close();
     // Should the file still refuse, the connection opens read-only again and the next write says why.
     if (db.open()) {

@@ -18,4 +18,8 @@ pg_conn* postgresHandle(const QSqlDatabase& db);
 // (never the bound values).
 QString describeSqlError(const QSqlError& error);
 
+// Finalizes the native statements kept for the connection; SQLite refuses to close a connection that still
+// has any, so every close of ours calls this first.
+void finalizeNativeStatements(const QSqlDatabase& db);
+
 } // namespace platform

@@ -6,8 +6,10 @@
 
 #include <QByteArray>
 #include <QSqlError>
+#include <algorithm>
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -38,14 +40,51 @@ bool isNullValue(const QVariant& value)
                                              QSqlError::StatementError, QString::number(code))));
 }
 
-sqlite3_stmt* prepareSqlite(sqlite3* db, const QString& sql)
+sqlite3_stmt* prepareSqlite(sqlite3* db, const QByteArray& text)
 {
-    const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement, nullptr);
+    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &statement, nullptr);
     if (rc != SQLITE_OK)
         throwSqlite(db, rc);
     return statement;
+}
+
+// Statements prepared on a connection are kept for the next unit of work that runs the same text: the main
+// road runs the same few dozen statements for every lesson, and compiling them cost more than running them.
+// A statement in use is taken out of the cache, so two readers of one text each get their own.
+struct PreparedOnConnection {
+    std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>> idle;
+};
+
+std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
+{
+    // Never destroyed: statements left at exit go with their connections.
+    static auto* cache = new std::unordered_map<sqlite3*, PreparedOnConnection>();
+    return *cache;
+}
+
+sqlite3_stmt* takeStatement(sqlite3* db, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    std::vector<sqlite3_stmt*>& idle = sqliteCache()[db].idle[text];
+    if (idle.empty())
+        return prepareSqlite(db, text);
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
+    return statement;
+}
+
+void giveBack(sqlite3* db, sqlite3_stmt* statement)
+{
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    const auto connection = sqliteCache().find(db);
+    if (connection == sqliteCache().end()) {
+        sqlite3_finalize(statement);
+        return;
+    }
+    connection->second.idle[QByteArray(sqlite3_sql(statement))].push_back(statement);
 }
 
 void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values)
@@ -70,9 +109,10 @@ void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values
                 rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
                 break;
             default: {
-                const QString text = value.toString();
-                rc = sqlite3_bind_text16(statement, i + 1, text.utf16(), static_cast<int>(text.size() * 2),
-                                         SQLITE_TRANSIENT);
+                // UTF-8, the databases' own encoding: SQLite would otherwise convert every UTF-16 value itself.
+                const QByteArray text = value.toString().toUtf8();
+                rc = sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
+                                       SQLITE_TRANSIENT);
             }
             }
         }
@@ -133,11 +173,20 @@ QByteArray postgresText(const QVariant& value)
     }
 }
 
-// The connection must be free for work of ours: no Qt query still reading its result.
+// The connection must be free for work of ours. Qt's driver leaves the end of a statement's results unread
+// until its own next statement, and a read that was finished early keeps its remaining rows on the wire:
+// those are taken here (callers finish() every Qt query first, so no one still reads them).
 void requireIdle(PGconn* db)
 {
-    if (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db))
-        throw Failure(QStringLiteral("データベースエラー: 前の問い合わせが終わっていません"));
+    while (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db)) {
+        PGresult* left = PQgetResult(db); // waits for the server's end of the statement
+        if (!left) {
+            if (PQtransactionStatus(db) == PQTRANS_ACTIVE)
+                throw Failure(QStringLiteral("データベースエラー: 前の問い合わせが終わっていません"));
+            break;
+        }
+        PQclear(left);
+    }
 }
 
 constexpr int kRowsPerRoundTrip = 500;
@@ -158,8 +207,8 @@ namespace {
 
 class SqliteBulk final : public BulkStatement::Engine {
 public:
-    SqliteBulk(sqlite3* db, const QString& sql) : m_db(db), m_statement(prepareSqlite(db, sql)) {}
-    ~SqliteBulk() override { sqlite3_finalize(m_statement); }
+    SqliteBulk(sqlite3* db, const QString& sql) : m_db(db), m_statement(takeStatement(db, sql)) {}
+    ~SqliteBulk() override { giveBack(m_db, m_statement); }
 
     void add(const QVariantList& values) override
     {
@@ -280,6 +329,149 @@ void BulkStatement::add(const QVariantList& values) { m_engine->add(values); }
 void BulkStatement::flush() { m_engine->flush(); }
 qint64 BulkStatement::rowsChanged() const { return m_engine->changed; }
 
+// ---- BulkInsert --------------------------------------------------------------------------------------
+
+class BulkInsert::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void add(const QVariantList& values) = 0;
+    virtual void finish() = 0;
+};
+
+namespace {
+
+class SqliteInsert final : public BulkInsert::Engine {
+public:
+    SqliteInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+        : m_statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(table, columns.join(QStringLiteral(", ")),
+                                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
+    {
+    }
+    void add(const QVariantList& values) override { m_statement.add(values); }
+    void finish() override { m_statement.flush(); }
+
+private:
+    BulkStatement m_statement;
+};
+
+// COPY's text form: \N for NULL; backslash, tab, line feed and carriage return escaped.
+void appendCopyValue(QByteArray& out, const QVariant& value)
+{
+    const QByteArray text = postgresText(value);
+    if (text.isNull()) {
+        out += "\\N";
+        return;
+    }
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+class PostgresCopy final : public BulkInsert::Engine {
+public:
+    PostgresCopy(PGconn* db, const QString& table, const QStringList& columns)
+        : m_db(db), m_columns(static_cast<int>(columns.size())),
+          m_sql(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(table, columns.join(QStringLiteral(", "))).toUtf8())
+    {
+    }
+
+    void add(const QVariantList& values) override
+    {
+        if (values.size() != m_columns)
+            throw Failure(QStringLiteral("データベースエラー: 値の数が列の数と合いません"));
+        for (int i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                m_pending += '\t';
+            appendCopyValue(m_pending, values[i]);
+        }
+        m_pending += '\n';
+    }
+
+    void finish() override
+    {
+        if (m_pending.isEmpty())
+            return;
+        requireIdle(m_db);
+        PGresult* started = PQexec(m_db, m_sql.constData());
+        if (PQresultStatus(started) != PGRES_COPY_IN) {
+            try {
+                throwPostgres(m_db, started);
+            } catch (...) {
+                PQclear(started);
+                throw;
+            }
+        }
+        PQclear(started);
+        // Sent in pieces, as psql does; a refusal comes back once the end is sent.
+        constexpr qsizetype kPiece = 64 * 1024;
+        bool sent = true;
+        for (qsizetype at = 0; sent && at < m_pending.size(); at += kPiece)
+            sent = PQputCopyData(m_db, m_pending.constData() + at,
+                                 static_cast<int>(std::min(kPiece, m_pending.size() - at))) == 1;
+        m_pending.clear();
+        if (PQputCopyEnd(m_db, sent ? nullptr : "not sent") != 1)
+            throwPostgres(m_db, nullptr);
+        PGresult* failure = nullptr;
+        while (PGresult* result = PQgetResult(m_db)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure)
+                failure = result;
+            else
+                PQclear(result);
+        }
+        if (failure) {
+            try {
+                throwPostgres(m_db, failure);
+            } catch (...) {
+                PQclear(failure);
+                throw;
+            }
+        }
+        if (!sent || PQstatus(m_db) == CONNECTION_BAD)
+            throwPostgres(m_db, nullptr);
+    }
+
+private:
+    PGconn* m_db;
+    int m_columns;
+    QByteArray m_sql;
+    QByteArray m_pending;
+};
+
+std::unique_ptr<BulkInsert::Engine> insertEngine(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+{
+    if (sqliteHandle(db))
+        return std::make_unique<SqliteInsert>(db, table, columns);
+    if (PGconn* pg = postgresHandle(db))
+        return std::make_unique<PostgresCopy>(pg, table, columns);
+    throw Failure(QStringLiteral("データベースが開いていません"));
+}
+
+} // namespace
+
+BulkInsert::BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+    : m_engine(insertEngine(db, table, columns))
+{
+}
+BulkInsert::~BulkInsert() = default;
+void BulkInsert::add(const QVariantList& values) { m_engine->add(values); }
+void BulkInsert::finish() { m_engine->finish(); }
+
 // ---- NativeQuery ------------------------------------------------------------------------------------
 
 class NativeQuery::Engine {
@@ -311,16 +503,16 @@ std::optional<qint64> wholeNumberOfText(const QString& text)
 class SqliteQuery final : public NativeQuery::Engine {
 public:
     SqliteQuery(sqlite3* db, const QString& sql, const QVariantList& values)
-        : m_db(db), m_statement(prepareSqlite(db, sql))
+        : m_db(db), m_statement(takeStatement(db, sql))
     {
         try {
             bindSqlite(db, m_statement, values);
         } catch (...) {
-            sqlite3_finalize(m_statement);
+            giveBack(db, m_statement);
             throw;
         }
     }
-    ~SqliteQuery() override { sqlite3_finalize(m_statement); }
+    ~SqliteQuery() override { giveBack(m_db, m_statement); }
 
     bool next() override
     {
@@ -471,6 +663,20 @@ std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const Q
 }
 
 } // namespace
+
+void finalizeNativeStatements(const QSqlDatabase& db)
+{
+    sqlite3* lite = sqliteHandle(db);
+    if (!lite)
+        return;
+    const auto connection = sqliteCache().find(lite);
+    if (connection == sqliteCache().end())
+        return;
+    for (auto& [text, statements] : connection->second.idle)
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+    sqliteCache().erase(connection);
+}
 
 NativeQuery::NativeQuery(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
     : m_engine(queryEngine(db, sql, values))

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -32,6 +33,27 @@ public:
     void flush();
     // Rows the statement changed so far, summed over every run that has completed.
     qint64 rowsChanged() const;
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+// New rows for one table, in the order added, inside the caller's unit of work: on SQLite a prepared INSERT
+// run for each row, on PostgreSQL one COPY that streams them all (a row-by-row INSERT costs the server an
+// executor start per row). Values as BulkStatement takes them.
+class BulkInsert {
+public:
+    BulkInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    ~BulkInsert(); // rows not yet sent are dropped: call finish()
+    BulkInsert(const BulkInsert&) = delete;
+    BulkInsert& operator=(const BulkInsert&) = delete;
+
+    // Throws Failure with the engine's reason (on PostgreSQL a refused row is reported by finish()).
+    void add(const QVariantList& values);
+    // Sends what is pending and waits for the engine; throws Failure with the engine's reason.
+    void finish();
 
     class Engine;
 

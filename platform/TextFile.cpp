@@ -46,12 +46,24 @@ std::optional<QByteArray> convert(const char* to, const char* from, const QByteA
     return output;
 }
 
+// The bytes below 0x80 are ASCII in CP932, one character each.
+bool isAscii(const QByteArray& bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::optional<QString> decodeCp932(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return QString();
+    // Reader lines are ASCII as a rule: iconv (a descriptor opened per line) is kept for the rest.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     const auto utf8 = convert("UTF-8", "CP932", bytes);
     if (!utf8)
         return std::nullopt;

@@ -2,7 +2,7 @@
 # Installs what the suite needs on Debian 12 (as root), only what is missing.
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libsqlite3-dev libpq-dev
-          libcurl4-openssl-dev
+          libcurl4-openssl-dev libssl-dev
           fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake g++ make libgtest-dev libgmock-dev
           libbenchmark-dev poppler-utils)
 [ -d /usr/lib/postgresql ] || packages+=(postgresql)

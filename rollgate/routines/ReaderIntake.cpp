@@ -194,7 +194,7 @@ bool takeReaderFile(RollgateState& state, ReaderFileService& readers, const Read
         const QByteArray content = firstRead ? *firstRead : readers.download(address, name);
         firstRead.reset();
         platform::testHook("intake-after-download");
-        if (!splitLines(content).empty()) {
+        if (holdsLines(content)) {
             writeBytes(programFile(kReaderFileName), content, QIODevice::Truncate);
             addUp(result, storeContent(state.context, lineReader, ftpSource(address, name), content, workCopySource()));
             stored = true;
@@ -238,7 +238,7 @@ IntakeResult fetchFromReader(RollgateState& state, const QString& machineEntry, 
         }
         if (touchFile && settled) {
             const QByteArray content = readers.download(address, *touchFile);
-            if (splitLines(content).empty()) {
+            if (!holdsLines(content)) {
                 if (result.files == 0) {
                     progress.showStatus(QString());
                     platform::showMessage(kEmptyReaderFileMessage);
@@ -283,7 +283,7 @@ void storeTakenFile(const QString& taken, common::AppContext& context, TouchLine
                     IntakeProgress& progress, IntakeResult& result)
 {
     const QByteArray content = platform::readFileBytes(taken);
-    if (!splitLines(content).empty()) {
+    if (holdsLines(content)) {
         addUp(result, storeContent(context, lineReader,
                                    QStringLiteral("file:") + QFileInfo(taken).canonicalFilePath(), content));
         progress.keepAlive();
@@ -305,7 +305,7 @@ void takeFolderFile(const QString& path, common::AppContext& context, TouchLineR
 {
     if (!QFileInfo::exists(path))
         return; // taken by another intake since the search
-    if (splitLines(platform::readFileBytes(path)).empty())
+    if (!holdsLines(platform::readFileBytes(path)))
         return;
     const QString taken = takenPathBeside(path);
     if (QFileInfo::exists(taken))
@@ -373,7 +373,7 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
 
 } // namespace
 
-bool isKeyField(const QString& value)
+bool isKeyField(QStringView value)
 {
     if (value.size() > kMaxKeyFieldLength)
         return false;
@@ -481,6 +481,21 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
 {
     std::vector<RawLine> rejected;
     std::vector<common::Touch> touches;
+    touches.reserve(lines.size());
+    // The lines of a file share a few dates and subjects: the texts of the line before are used again.
+    QString date;
+    QString subject;
+    QList<QStringView> fields;
+    auto field = [&fields](int n) -> std::optional<QStringView> {
+        if (n < 1 || n > fields.size())
+            return std::nullopt;
+        return fields.at(n - 1);
+    };
+    auto reuse = [](QString& kept, QStringView value) -> const QString& {
+        if (kept != value)
+            kept = value.toString();
+        return kept;
+    };
     for (const RawLine& line : lines) {
         if (!line.text) {
             rejected.push_back(line);
@@ -488,32 +503,40 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
         }
         if (line.text->isEmpty())
             continue; // a blank line holds no touch
-        const QStringList fields = line.text->split(u',');
-        const std::optional<QString> card = fieldAt(fields, m_format.gno);
-        if (!card || !isKeyField(*card) || card->isEmpty()) {
+        fields = QStringView(*line.text).split(u',');
+        const std::optional<QStringView> cardField = field(m_format.gno);
+        if (!cardField || !isKeyField(*cardField) || cardField->isEmpty()) {
             rejected.push_back(line);
             continue;
         }
-        const std::optional<QString> stamp = fieldAt(fields, m_format.ymd);
-        const std::optional<QString> date = stamp ? stampDate(*stamp) : std::nullopt;
+        const std::optional<QStringView> stamp = field(m_format.ymd);
         const std::optional<QString> time = stamp ? stampTime(*stamp) : std::nullopt;
-        if (!date || !time) {
+        std::optional<QString> lineDate;
+        if (stamp) {
+            // The same date as the line before gives the same text.
+            if (!date.isEmpty() && stamp->size() >= 8 && stamp->mid(2, 2) == QStringView(date).mid(0, 2)
+                && stamp->mid(4, 2) == QStringView(date).mid(3, 2) && stamp->mid(6, 2) == QStringView(date).mid(6, 2))
+                lineDate = date;
+            else if ((lineDate = stampDate(*stamp)))
+                date = *lineDate;
+        }
+        if (!lineDate || !time) {
             rejected.push_back(line);
             continue;
         }
         const int period = periodOf(*time);
-        QString subject;
+        QString lineSubject;
         if (m_format.kamoku >= 2) {
-            const std::optional<QString> field = fieldAt(fields, m_format.kamoku);
-            if (!field || !isKeyField(*field)) {
+            const std::optional<QStringView> subjectField = field(m_format.kamoku);
+            if (!subjectField || !isKeyField(*subjectField)) {
                 rejected.push_back(line);
                 continue;
             }
-            subject = *field;
+            lineSubject = reuse(subject, *subjectField);
         }
-        if (subject.isEmpty() && period >= 1 && period <= common::kPeriodsPerDay)
-            subject = timetableSubject(*date, period);
-        touches.push_back({*card, *date, *time, common::TouchMode::ReaderTouch, period, subject});
+        if (lineSubject.isEmpty() && period >= 1 && period <= common::kPeriodsPerDay)
+            lineSubject = timetableSubject(*lineDate, period);
+        touches.push_back({cardField->toString(), *lineDate, *time, common::TouchMode::ReaderTouch, period, lineSubject});
         ++recorded;
     }
     common::RecordTouches(m_context, touches);

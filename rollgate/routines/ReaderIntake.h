@@ -35,7 +35,7 @@ bool loadReaderSettings(RollgateState& state);
 
 // A card number or subject code a raw row can hold: no control character (NUL included), at most
 // kMaxKeyFieldLength characters.
-bool isKeyField(const QString& value);
+bool isKeyField(QStringView value);
 
 // "usb", or a machine number that is a number no greater than 254.
 bool isAcceptedMachineEntry(const QString& entry);

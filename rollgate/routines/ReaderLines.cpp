@@ -10,7 +10,7 @@ namespace rollgate {
 namespace {
 
 // Two-digit number from characters [from, from + 1] (0-based) when both are ASCII digits.
-std::optional<int> twoDigits(const QString& text, int from)
+std::optional<int> twoDigits(QStringView text, int from)
 {
     if (text.size() < from + 2)
         return std::nullopt;
@@ -45,24 +45,26 @@ std::optional<ReaderFormat> readReaderFormat(const QSqlDatabase& master)
     return ReaderFormat{*ymd, *gno, *kamoku, *uid};
 }
 
-std::optional<QString> stampDate(const QString& stamp)
+std::optional<QString> stampDate(QStringView stamp)
 {
     const auto yy = twoDigits(stamp, 2);
     const auto mm = twoDigits(stamp, 4);
     const auto dd = twoDigits(stamp, 6);
     if (!yy || !mm || !dd || !QDate(2000 + *yy, *mm, *dd).isValid())
         return std::nullopt;
-    return stamp.mid(2, 2) + u'/' + stamp.mid(4, 2) + u'/' + stamp.mid(6, 2);
+    const QChar text[] = {stamp[2], stamp[3], u'/', stamp[4], stamp[5], u'/', stamp[6], stamp[7]};
+    return QString(text, 8);
 }
 
-std::optional<QString> stampTime(const QString& stamp)
+std::optional<QString> stampTime(QStringView stamp)
 {
     const auto hh = twoDigits(stamp, 8);
     const auto mi = twoDigits(stamp, 10);
     const auto ss = twoDigits(stamp, 12);
     if (!hh || !mi || !ss || !QTime(*hh, *mi, *ss).isValid())
         return std::nullopt;
-    return stamp.mid(8, 2) + u':' + stamp.mid(10, 2) + u':' + stamp.mid(12, 2);
+    const QChar text[] = {stamp[8], stamp[9], u':', stamp[10], stamp[11], u':', stamp[12], stamp[13]};
+    return QString(text, 8);
 }
 
 std::vector<RawLine> splitLines(const QByteArray& content)

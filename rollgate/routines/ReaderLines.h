@@ -25,9 +25,9 @@ struct ReaderFormat {
 std::optional<ReaderFormat> readReaderFormat(const QSqlDatabase& master);
 
 // Characters 3-8 of a stamp as "yy/mm/dd" when they are the digits of a real date.
-std::optional<QString> stampDate(const QString& stamp);
+std::optional<QString> stampDate(QStringView stamp);
 // Characters 9-14 of a stamp as "hh:mm:ss" when they are the digits of a real time of day.
-std::optional<QString> stampTime(const QString& stamp);
+std::optional<QString> stampTime(QStringView stamp);
 
 // One line of a file as read: its bytes (line end dropped) and its CP932 text when it decodes.
 struct RawLine {
@@ -37,6 +37,8 @@ struct RawLine {
 };
 // Splits at LF, drops a CR before it; a final line without line end counts, an empty last line does not.
 std::vector<RawLine> splitLines(const QByteArray& content);
+// Whether splitLines would give any line, without decoding them: any byte at all makes a line.
+inline bool holdsLines(const QByteArray& content) { return !content.isEmpty(); }
 
 // Field n (1-based) of a split line, or nullopt when the line is shorter.
 inline std::optional<QString> fieldAt(const QStringList& fields, int n)

@@ -1,7 +1,8 @@
 #include "StoredReaderFiles.h"
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
-#include <QCryptographicHash>
+#include "platform/NativeStatements.h"
+#include <openssl/sha.h>
 
 namespace rollgate {
 
@@ -9,7 +10,9 @@ namespace {
 
 QString digestOf(const QByteArray& bytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()), digest);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
 } // namespace
@@ -20,14 +23,16 @@ void ensureStoredReaderFiles(const QSqlDatabase& attendance)
         common::schema::createSchema(attendance, common::schema::DatabaseKind::Attendance);
 }
 
+// Through the engine's own client: Qt's PostgreSQL driver spends three round trips on each statement, and
+// these run for every file inside the intake's unit of work.
 qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, const QByteArray& content)
 {
-    QSqlQuery query = platform::runSql(
-        attendance, QStringLiteral("SELECT Fbytes, Fdigest FROM 取込済み読取ファイル WHERE Fsource = ?"), {source});
+    platform::NativeQuery query(attendance, QStringLiteral("SELECT Fbytes, Fdigest FROM 取込済み読取ファイル WHERE Fsource = ?"),
+                                {source});
     if (!query.next())
         return 0;
-    const qsizetype bytes = platform::field(query, QStringLiteral("Fbytes")).toLongLong();
-    const QString digest = platform::fieldText(query, QStringLiteral("Fdigest"));
+    const qsizetype bytes = query.wholeNumber(0).value_or(0);
+    const QString digest = query.text(1);
     if (bytes <= 0 || bytes > content.size() || digestOf(content.left(bytes)) != digest)
         return 0;
     return bytes;
@@ -35,10 +40,13 @@ qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, con
 
 void rememberStored(const QSqlDatabase& attendance, const QString& source, const QByteArray& content)
 {
-    platform::runSql(attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル WHERE Fsource = ?"), {source});
-    platform::runSql(attendance,
-                     QStringLiteral("INSERT INTO 取込済み読取ファイル (Fsource, Fbytes, Fdigest) VALUES (?, ?, ?)"),
-                     {source, static_cast<qlonglong>(content.size()), digestOf(content)});
+    platform::BulkStatement forget(attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル WHERE Fsource = ?"));
+    forget.add({source});
+    forget.flush();
+    platform::BulkStatement remember(
+        attendance, QStringLiteral("INSERT INTO 取込済み読取ファイル (Fsource, Fbytes, Fdigest) VALUES (?, ?, ?)"));
+    remember.add({source, static_cast<qlonglong>(content.size()), digestOf(content)});
+    remember.flush();
 }
 
 } // namespace rollgate

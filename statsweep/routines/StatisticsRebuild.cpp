@@ -1,7 +1,8 @@
 #include "StatisticsRebuild.h"
-#include "BatchedRows.h"
+#include "RowStatements.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <QHash>
@@ -25,8 +26,6 @@ constexpr int kAfterLessonLists = 2;
 constexpr int kAfterTallies = 187;
 constexpr int kAfterSubjectWindows = 205;
 constexpr int kAfterStudentCells = 216;
-
-const QString kReaderConnection = QStringLiteral("statsweep_reader");
 
 // A step's share after n of its N rows, to the nearest whole number (a half to the even neighbour).
 int share(int stepSize, qint64 done, qint64 total)
@@ -68,22 +67,8 @@ QStringList periodColumns()
     return columns;
 }
 
-// The rows the rebuild writes by the thousand, and how they are written in batches.
-QSet<QString> wholeNumberColumns()
-{
-    QSet<QString> columns{QStringLiteral("kbn"), QStringLiteral("jcnt"), QStringLiteral("scnt"), QStringLiteral("renzoku")};
-    for (const QString& column : dayColumns())
-        columns.insert(column);
-    return columns;
-}
-BatchedTable talliesTable(const QStringList& columns)
-{
-    return {QStringLiteral("科目別出欠状況データ"), columns, wholeNumberColumns()};
-}
-BatchedTable windowTable(const QStringList& columns)
-{
-    return {QStringLiteral("出欠状況データ"), columns, wholeNumberColumns()};
-}
+const QString kTallyTable = QStringLiteral("科目別出欠状況データ");
+const QString kWindowTable = QStringLiteral("出欠状況データ");
 
 QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
@@ -154,8 +139,10 @@ struct AuthRow {
     QVariant judgement;
 };
 
+// A card's judgements in one subject: for every lesson the row that holds it (-1 for none).
 struct CardTally {
-    std::array<QVariant, kMaxLessonsPerSubject> slotValues;
+    QString card;
+    std::array<int, kMaxLessonsPerSubject> slotRow;
     int attended = 0;
 };
 
@@ -169,17 +156,17 @@ struct WindowData {
 class Rebuild {
 public:
     Rebuild(const common::AppContext& context, const QDate& windowEnd, RebuildProgress& progress)
-        : m_db(context.attendance), m_connectionString(context.attendanceConnectionString),
-          m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
+        : m_db(context.attendance), m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
           m_startText(platform::values::toShortDate(m_start)),
           m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
-          m_tallyUpdates(m_db, talliesTable(slotColumns() + QStringList{"jcnt", "scnt"}), {"kamoku", "Gno"},
-                         QStringLiteral("kbn = 1")),
-          m_tallyInserts(m_db, talliesTable(QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
-          m_subjectRowUpdates(m_db, windowTable(dayColumns()), {"gno", "kamoku"}),
-          m_subjectRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
-          m_summaryRowUpdates(m_db, windowTable(dayColumns() + QStringList{"SGsur", "renzoku"}), {"gno", "kamoku"}),
-          m_summaryRowInserts(m_db, windowTable(QStringList{"gno", "kamoku", "Symd"} + dayColumns() + QStringList{"SGsur", "renzoku"}))
+          m_tallyUpdates(m_db, updateStatement(kTallyTable, slotColumns() + QStringList{"jcnt", "scnt"}, {"kamoku", "Gno"},
+                                               QStringLiteral("kbn = 1"))),
+          m_tallyInserts(m_db, insertStatement(kTallyTable, QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
+          m_subjectRowUpdates(m_db, updateStatement(kWindowTable, dayColumns(), {"gno", "kamoku"})),
+          m_subjectRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
+          m_summaryRowUpdates(m_db, updateStatement(kWindowTable, dayColumns() + QStringList{"SGsur", "renzoku"}, {"gno", "kamoku"})),
+          m_summaryRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns()
+                                                                      + QStringList{"SGsur", "renzoku"}))
     {
     }
 
@@ -220,48 +207,62 @@ private:
                                    .arg(assignments(slotColumns(), QStringLiteral("''"))));
     }
 
-    // Lesson lists, tallies and lessons held, one subject at a time from one ordered read.
+    // The subjects of the authenticated rows in the order of their codes, each read on its own: a database
+    // server hands a query's whole result at once, so one subject's rows are all that is ever held. A row
+    // without a subject code belongs with the empty code.
+    std::vector<QString> subjects()
+    {
+        std::vector<QString> codes;
+        if (platform::scalarSql(m_db, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ WHERE Skamoku IS NULL")).toLongLong() > 0)
+            codes.push_back(QString(QLatin1String("")));
+        std::optional<QString> last;
+        for (;;) {
+            // The index hands the next code without visiting the rows between.
+            platform::NativeQuery next(m_db,
+                                       last ? QStringLiteral("SELECT MIN(Skamoku) FROM 出席認証データ WHERE Skamoku > ?")
+                                            : QStringLiteral("SELECT MIN(Skamoku) FROM 出席認証データ"),
+                                       last ? QVariantList{*last} : QVariantList{});
+            if (!next.next() || next.isNull(0))
+                break;
+            last = next.text(0);
+            if (!last->isEmpty() || codes.empty())
+                codes.push_back(*last);
+        }
+        return codes;
+    }
+
+    std::vector<AuthRow> subjectRows(const QString& subject)
+    {
+        static const QString kRowsOfSubject = QStringLiteral(
+            "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? ORDER BY Sdate, Sjigen, Sgno");
+        static const QString kRowsWithoutSubject = QStringLiteral(
+            "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? OR Skamoku IS NULL "
+            "ORDER BY Sdate, Sjigen, Sgno");
+        std::vector<AuthRow> rows;
+        platform::NativeQuery query(m_db, subject.isEmpty() ? kRowsWithoutSubject : kRowsOfSubject, {subject});
+        while (query.next())
+            rows.push_back({query.text(0), query.value(1), query.text(2), query.value(3)});
+        return rows;
+    }
+
+    // Lesson lists, tallies and lessons held, one subject at a time.
     RebuildOutcome rebuildLessonTallies()
     {
-        struct ReaderGuard {
-            ~ReaderGuard() { platform::closeDatabase(kReaderConnection); }
-        } closeReader;
-        // The authenticated rows are only read: a connection of their own streams them while this one writes.
-        QSqlDatabase reader = platform::openDatabase(m_connectionString, kReaderConnection);
-        const qint64 total = platform::scalarSql(reader, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")).toLongLong();
+        const qint64 total = platform::scalarSql(m_db, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")).toLongLong();
         if (total == 0)
             return {false, kNoAuthenticatedRowsMessage};
         m_progress.setValue(kAfterLessonLists);
         m_progress.yieldToEvents();
 
-        QSqlQuery rows = platform::runSql(
-            reader, QStringLiteral("SELECT Skamoku, Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ "
-                                   "ORDER BY Skamoku, Sdate, Sjigen, Sgno"));
-        QString subject;
-        std::vector<AuthRow> subjectRows;
         qint64 handled = 0;
-        bool first = true;
-        auto finishSubject = [&]() -> RebuildOutcome {
-            RebuildOutcome outcome = rebuildSubject(subject, subjectRows);
-            handled += static_cast<qint64>(subjectRows.size());
-            subjectRows.clear();
+        for (const QString& subject : subjects()) {
+            const std::vector<AuthRow> rows = subjectRows(subject);
+            RebuildOutcome outcome = rebuildSubject(subject, rows);
+            if (!outcome.message.isEmpty())
+                return outcome;
+            handled += static_cast<qint64>(rows.size());
             m_progress.setValue(kAfterLessonLists + share(kAfterTallies - kAfterLessonLists, handled, total));
-            return outcome;
-        };
-        while (rows.next()) {
-            const QString rowSubject = rows.value(0).toString();
-            if (!first && rowSubject != subject) {
-                RebuildOutcome outcome = finishSubject();
-                if (!outcome.message.isEmpty())
-                    return outcome;
-            }
-            first = false;
-            subject = rowSubject;
-            subjectRows.push_back({rows.value(1).toString(), rows.value(2), rows.value(3).toString(), rows.value(4)});
         }
-        RebuildOutcome outcome = finishSubject();
-        if (!outcome.message.isEmpty())
-            return outcome;
         m_tallyUpdates.flush();
         m_tallyInserts.flush();
         m_progress.setValue(kAfterTallies);
@@ -271,30 +272,31 @@ private:
 
     RebuildOutcome rebuildSubject(const QString& subject, const std::vector<AuthRow>& rows)
     {
-        // Lessons in order of date, then period; each row's slot.
+        // Lessons in order of date, then period.
         std::vector<const AuthRow*> lessons;
-        std::vector<int> slotOfRow;
-        slotOfRow.reserve(rows.size());
-        for (const AuthRow& row : rows) {
+        QHash<QString, int> cardIndex;
+        std::vector<CardTally> tallies;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const AuthRow& row = rows[i];
             if (lessons.empty() || lessons.back()->date != row.date || !samePeriod(lessons.back()->period, row.period)) {
                 if (static_cast<int>(lessons.size()) == kMaxLessonsPerSubject)
                     return {false, tooManyLessonsMessage(subject)};
                 lessons.push_back(&row);
             }
-            slotOfRow.push_back(static_cast<int>(lessons.size()) - 1);
-        }
-        writeLessonList(subject, lessons);
-
-        QHash<QString, CardTally> tallies;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const AuthRow& row = rows[i];
-            CardTally& tally = tallies[row.card];
-            tally.slotValues[slotOfRow[i]] = slotValue(row.judgement);
+            auto found = cardIndex.constFind(row.card);
+            if (found == cardIndex.cend()) {
+                found = cardIndex.insert(row.card, static_cast<int>(tallies.size()));
+                tallies.push_back({row.card, {}, 0});
+                tallies.back().slotRow.fill(-1);
+            }
+            CardTally& tally = tallies[*found];
+            tally.slotRow[lessons.size() - 1] = static_cast<int>(i);
             if (isAttended(row.judgement))
                 ++tally.attended;
             noteWindowDay(subject, row);
         }
-        writeTallies(subject, static_cast<int>(lessons.size()), tallies);
+        writeLessonList(subject, lessons);
+        writeTallies(subject, static_cast<int>(lessons.size()), rows, tallies);
         return {};
     }
 
@@ -349,39 +351,46 @@ private:
         }
     }
 
-    void writeTallies(const QString& subject, int lessonCount, const QHash<QString, CardTally>& tallies)
+    void writeTallies(const QString& subject, int lessonCount, const std::vector<AuthRow>& rows,
+                      const std::vector<CardTally>& tallies)
     {
         QSet<QString> existing;
         {
-            QSqlQuery& query = statement(QStringLiteral("SELECT Gno FROM 科目別出欠状況データ WHERE kamoku = ? AND kbn = 1"));
-            platform::execPrepared(query, {subject});
+            platform::NativeQuery query(m_db, QStringLiteral("SELECT Gno FROM 科目別出欠状況データ WHERE kamoku = ? AND kbn = 1"),
+                                        {subject});
             while (query.next())
-                existing.insert(query.value(0).toString());
-            query.finish();
+                existing.insert(query.text(0));
         }
         // Lessons held, on every tally row of the subject, attended or not.
         execute(QStringLiteral("UPDATE 科目別出欠状況データ SET jcnt = ? WHERE kamoku = ? AND kbn = 1"),
                 {lessonCount, subject});
-        for (auto it = tallies.cbegin(); it != tallies.cend(); ++it) {
-            const QString& card = it.key();
-            const CardTally& tally = it.value();
-            QVariantList slotValues;
-            for (const QVariant& slot : tally.slotValues)
-                slotValues << (slot.isValid() ? slot : QVariant(QString(QLatin1String(""))));
-            if (existing.contains(card))
-                m_tallyUpdates.add(slotValues + QVariantList{lessonCount, tally.attended, subject, card});
-            else
-                m_tallyInserts.add(QVariantList{subject, 1, card, lessonCount, tally.attended} + slotValues);
+        static const QVariant kNoJudgement = QString(QLatin1String(""));
+        QVariantList values;
+        values.reserve(kMaxLessonsPerSubject + 5);
+        for (const CardTally& tally : tallies) {
+            const bool update = existing.contains(tally.card);
+            values.clear();
+            if (!update)
+                values << subject << 1 << tally.card << lessonCount << tally.attended;
+            for (int row : tally.slotRow)
+                values << (row < 0 ? kNoJudgement : slotValue(rows[row].judgement));
+            if (update) {
+                values << lessonCount << tally.attended << subject << tally.card;
+                m_tallyUpdates.add(values);
+            } else {
+                m_tallyInserts.add(values);
+            }
         }
     }
 
     void writeSubjectWindows()
     {
         QSet<QString> existing;
-        QSqlQuery rows = platform::runSql(m_db, QStringLiteral("SELECT Jkamoku FROM 出欠状況科目ファイル"));
-        while (rows.next())
-            existing.insert(rows.value(0).toString());
-        rows.finish();
+        {
+            platform::NativeQuery rows(m_db, QStringLiteral("SELECT Jkamoku FROM 出欠状況科目ファイル"));
+            while (rows.next())
+                existing.insert(rows.text(0));
+        }
         static const QString update = QStringLiteral("UPDATE 出欠状況科目ファイル SET %1 WHERE Jkamoku = ?")
                                           .arg(assignments(dayColumns()));
         static const QString insert = QStringLiteral("INSERT INTO 出欠状況科目ファイル (Jkamoku, Symd, %1) VALUES (?, ?, %2)")
@@ -413,10 +422,10 @@ private:
         std::map<QString, CardRows> cards;
         std::set<QString> cardsWithSubjectRows;
         {
-            QSqlQuery rows = platform::runSql(m_db, QStringLiteral("SELECT gno, kamoku FROM 出欠状況データ"));
+            platform::NativeQuery rows(m_db, QStringLiteral("SELECT gno, kamoku FROM 出欠状況データ"));
             while (rows.next()) {
-                const QString card = rows.value(0).toString();
-                const QString kamoku = rows.value(1).toString();
+                const QString card = rows.text(0);
+                const QString kamoku = rows.text(1);
                 if (stats::isSubjectRow(kamoku)) {
                     cards[card].subjects[kamoku] = {DayCells{}, true};
                 } else if (const std::optional<int> index = stats::summaryIndexOf(kamoku)) {
@@ -532,18 +541,19 @@ private:
     }
 
     QSqlDatabase m_db;
-    QString m_connectionString;
     QDate m_start;
     QString m_startText;
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
-    BatchedUpdate m_tallyUpdates;
-    BatchedInsert m_tallyInserts;
-    BatchedUpdate m_subjectRowUpdates;
-    BatchedInsert m_subjectRowInserts;
-    BatchedUpdate m_summaryRowUpdates;
-    BatchedInsert m_summaryRowInserts;
+    // Run at once on SQLite, sent many rows to a round trip on PostgreSQL. A row still waiting is never one
+    // that a later statement reads or writes: each subject's and each card's rows are written once.
+    platform::BulkStatement m_tallyUpdates;
+    platform::BulkStatement m_tallyInserts;
+    platform::BulkStatement m_subjectRowUpdates;
+    platform::BulkStatement m_subjectRowInserts;
+    platform::BulkStatement m_summaryRowUpdates;
+    platform::BulkStatement m_summaryRowInserts;
     QString m_lastDate;
     int m_lastDay = 0;
 };

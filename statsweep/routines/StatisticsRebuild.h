@@ -28,8 +28,8 @@ inline const QString kNoWindowRowsMessage = QStringLiteral("出欠状況デー�
 QString tooManyLessonsMessage(const QString& subject);
 
 // Rebuilds the statistics of the attendance database in one transaction: a stop, or a failure of the
-// database (thrown as Failure), leaves every table as it was. The authenticated rows are read once, subject
-// by subject, on a connection of their own; the window tables' rows are held in memory, never the history.
+// database (thrown as Failure), leaves every table as it was. The authenticated rows are read once, one
+// subject at a time; one subject's rows and the window tables' rows are held in memory, never the history.
 RebuildOutcome RebuildStatistics(const common::AppContext& context, const QDate& windowEnd,
                                  RebuildProgress& progress);
 

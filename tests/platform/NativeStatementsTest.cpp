@@ -102,4 +102,105 @@ TEST_P(NativeStatementsTest, ARefusedRowFailsAndTheConnectionWorksOn)
     EXPECT_FALSE(row.next());
 }
 
+// finish() is all a Qt statement needs before native work runs: a cached statement that changed rows, and
+// a read stopped after its first row, leave the connection to it; Qt works on after it.
+TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
+{
+    SqlTransaction work(ctx.attendance);
+    {
+        BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k, t) VALUES (?, ?)");
+        for (int k = 0; k < 300; ++k)
+            insert.add({k, QStringLiteral("a")});
+        insert.flush();
+    }
+    for (int round = 0; round < 3; ++round) {
+        QSqlQuery& update = cachedStatement(ctx.attendance, "UPDATE native_probe SET n = ? WHERE k = ?");
+        execPrepared(update, {round, round});
+        update.finish();
+        NativeQuery changed(ctx.attendance, "SELECT n FROM native_probe WHERE k = ?", {round});
+        ASSERT_TRUE(changed.next());
+        EXPECT_EQ(changed.wholeNumber(0), round);
+
+        QSqlQuery& read = cachedStatement(ctx.attendance, "SELECT k FROM native_probe WHERE k >= ? ORDER BY k");
+        execPrepared(read, {0});
+        ASSERT_TRUE(read.next());
+        read.finish();
+        BulkStatement mark(ctx.attendance, "UPDATE native_probe SET t = ? WHERE k = ?");
+        mark.add({QStringLiteral("b"), round});
+        mark.flush();
+        EXPECT_EQ(mark.rowsChanged(), 1);
+    }
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
+}
+
+// New rows in the order added, each value of its kind, the characters COPY's text form escapes included; a
+// refused row fails the unit of work with the engine's reason and the connection works on.
+TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefusedRow)
+{
+    const QStringList texts{QString(), QStringLiteral(""), QStringLiteral("a\tb\\N\\.\r\n終"), QStringLiteral("\\N")};
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t", "n", "r"});
+        for (int k = 0; k < 1000; ++k)
+            insert.add({k, texts[k % 4], k % 3 ? QVariant(k) : QVariant(QMetaType::fromType<int>()), k + 0.25});
+        insert.finish();
+        work.commit();
+    }
+    NativeQuery rows(ctx.attendance, "SELECT k, t, n, r FROM native_probe ORDER BY k");
+    int k = 0;
+    while (rows.next()) {
+        ASSERT_EQ(rows.wholeNumber(0), k);
+        EXPECT_EQ(rows.isNull(1), k % 4 == 0) << k;
+        EXPECT_EQ(rows.text(1), texts[k % 4]) << k;
+        EXPECT_EQ(rows.value(2), k % 3 ? QVariant(qlonglong(k)) : QVariant()) << k;
+        EXPECT_EQ(rows.value(3), QVariant(k + 0.25)) << k;
+        ++k;
+    }
+    EXPECT_EQ(k, 1000);
+
+    try {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+        insert.add({5000, QStringLiteral("x")});
+        insert.add({5, QStringLiteral("x")}); // the key is taken
+        insert.finish();
+        work.commit();
+        FAIL() << "a repeated key was written";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("データベースエラー"))) << failure.message().toStdString();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5000"), 0);
+    SqlTransaction work(ctx.attendance);
+    BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+    insert.add({5001, QStringLiteral("y")});
+    insert.finish();
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5001"), 1);
+}
+
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
+
+// Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
+// close one with statements left, and the file would stay in use (the last close removes the WAL file).
+TEST(NativeStatements, ClosingTheConnectionReleasesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("probe.db");
+    QSqlDatabase db = openDatabase("Provider=SQLite;Data Source=" + path, "native_close", OpenMode::Create);
+    runSql(db, "CREATE TABLE probe (k INTEGER)");
+    {
+        SqlTransaction work(db);
+        BulkStatement insert(db, "INSERT INTO probe (k) VALUES (?)");
+        insert.add({1});
+        work.commit();
+    }
+    {
+        NativeQuery rows(db, "SELECT k FROM probe");
+        ASSERT_TRUE(rows.next());
+    }
+    ASSERT_TRUE(QFile::exists(path + "-wal"));
+    db = QSqlDatabase();
+    closeDatabase("native_close");
+    EXPECT_FALSE(QFile::exists(path + "-wal"));
+}

@@ -52,3 +52,18 @@ TEST(TextFile, UnencodableTextFailsWithoutWritingAnything)
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_THROW(readFileBytes(dir.filePath("missing.txt")), Failure);
 }
+
+// Pure ASCII lines take a shorter road than lines with Japanese text: both must read every byte alike.
+TEST(TextFile, AsciiBytesDecodeAsTheyDoBesideJapaneseText)
+{
+    QByteArray ascii;
+    for (int c = 0; c < 0x80; ++c)
+        ascii += static_cast<char>(c);
+    const QByteArray kanji("\x8F\x6F", 2); // 出
+    const auto alone = decodeCp932(ascii);
+    const auto beside = decodeCp932(ascii + kanji);
+    ASSERT_TRUE(alone && beside);
+    EXPECT_EQ(alone->size(), 0x80);
+    EXPECT_EQ(*alone + QStringLiteral("出"), *beside);
+    EXPECT_FALSE(decodeCp932(QByteArray("1001,\x81\x20", 7)).has_value());
+}

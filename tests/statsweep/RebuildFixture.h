@@ -36,15 +36,20 @@ protected:
         return statsweep::RebuildStatistics(ctx, windowEnd, progress);
     }
 
-    // Every row of a table as text, sorted: for "nothing changed" comparisons.
+    // Every row of a table as text, sorted: for "nothing changed" comparisons. Text is quoted, so that a
+    // number stored as text (SQLite keeps what it is given) tells from a number.
     QStringList dump(const QString& table)
     {
         QStringList rows;
         QSqlQuery query = sql(ctx.attendance, QStringLiteral("SELECT * FROM %1").arg(table));
         while (query.next()) {
             QStringList values;
-            for (int i = 0; i < query.record().count(); ++i)
-                values << (query.isNull(i) ? QStringLiteral("<null>") : query.value(i).toString());
+            for (int i = 0; i < query.record().count(); ++i) {
+                const QVariant value = query.value(i);
+                values << (query.isNull(i)                               ? QStringLiteral("<null>")
+                           : value.typeId() == QMetaType::QString ? QLatin1Char('\'') + value.toString() + QLatin1Char('\'')
+                                                                          : value.toString());
+            }
             rows << values.join(QLatin1Char('|'));
         }
         rows.sort();

@@ -436,3 +436,37 @@ TEST_P(TouchRecordingAgainstStoredRows, AFileReadTwiceLeavesTheTableAsTheFirstRe
 
 VELMORA_ON_BOTH_ENGINES(TouchRecording);
 VELMORA_ON_BOTH_ENGINES(TouchRecordingAgainstStoredRows);
+
+// A file of a busy day: more lessons than one read takes and more new rows than one insert statement takes,
+// beside rows an earlier file stored. Both halves must give the one-by-one table.
+TEST_P(TouchRecordingAgainstStoredRows, ABusyDayOverManyLessonsGivesTheSameTableOneByOneAndAtOnce)
+{
+    std::vector<common::Touch> earlier, later;
+    for (int day = 15; day <= 17; ++day) {
+        const QString date = QStringLiteral("26/06/%1").arg(day);
+        for (int period = 1; period <= common::kPeriodsPerDay; ++period) {
+            const QTime start = ctx.periods.start[period];
+            for (int subject = 0; subject < 4; ++subject) {
+                for (int card = 0; card < 3; ++card) {
+                    const QString no = QStringLiteral("C%1%2").arg(subject).arg(card);
+                    const QString sub = QStringLiteral("K%1").arg(subject);
+                    const QString entry = start.addSecs(card == 0 ? 120 : -60 * (card + 1)).toString("HH:mm:ss");
+                    (card == 2 ? earlier : later).push_back({no, date, entry, TouchMode::ReaderTouch, period, sub});
+                    later.push_back({no, date, start.addSecs(1800).toString("HH:mm:ss"), TouchMode::ReaderTouch,
+                                     period, sub});
+                }
+            }
+        }
+    }
+    ASSERT_GT(later.size(), 300u);
+    sql(ctx.attendance, "DELETE FROM 出席データ");
+    recordOneByOne(earlier);
+    recordOneByOne(later);
+    const QStringList oneByOne = table();
+    ASSERT_EQ(oneByOne.size(), 3 * 6 * 4 * 3);
+
+    sql(ctx.attendance, "DELETE FROM 出席データ");
+    recordAtOnce(earlier);
+    recordAtOnce(later);
+    EXPECT_EQ(table(), oneByOne);
+}
