@@ -2,6 +2,7 @@
 
 #include "StatisticsRules.h"
 #include "common/Judgement.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subje
     }
 
     m_subjects.load(m_db, QStringLiteral("Jkamoku = ?"), {m_subject});
-    m_tallies.load(m_db, QStringLiteral("kamoku = ?"), {m_subject});
+    loadTallies();
     QStringList students = judged;
     for (const QString& student : alsoRead)
         if (!student.isNull())
@@ -124,18 +125,73 @@ LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subje
         m_needsRowByRow = true;
 }
 
+void LessonStatistics::loadTallies()
+{
+    // The lesson list whole: where the lesson goes in it decides which columns the lesson can change.
+    const int lessonList = static_cast<int>(TallyKind::LessonList);
+    m_tallies.load(m_db, QStringLiteral("kamoku = ? AND kbn = ?"), {m_subject, lessonList});
+    std::vector<int> only;
+    if (!m_dateText.isNull()) {
+        const Row* list = listRow();
+        const LessonPlacement placement = placeLesson(
+            [&](int i) { return list ? list->values[m_shuseki1 + i - 1] : QVariant(); },
+            [&](int i) { return list ? list->values[m_jigen1 + i - 1] : QVariant(); }, lessonKey(m_dateText, m_period));
+        // A lesson appended to the list or listed already changes one slot of the other rows and their
+        // counts; one inserted moves every slot, and needs the rows whole.
+        if (placement.place != LessonPlace::Inserted) {
+            only = {m_kbn, m_jcnt, m_scnt};
+            if (placement.slot > 0) {
+                only.push_back(m_shuseki1 + placement.slot - 1);
+                only.push_back(m_jigen1 + placement.slot - 1);
+            }
+            m_loadedSlot = placement.slot;
+        }
+    }
+    m_tallies.load(m_db, restOfTallies(), {m_subject, lessonList}, only);
+    // A row the engine did not take for the list but the rules do is read whole as well.
+    for (const Row& row : m_tallies.rows())
+        if (row.partial && cellValue(row.values[m_kbn]) == lessonList) {
+            completeTallies();
+            break;
+        }
+}
+
+QString LessonStatistics::restOfTallies()
+{
+    return QStringLiteral("kamoku = ? AND (kbn <> ? OR kbn IS NULL)");
+}
+
+void LessonStatistics::completeTallies()
+{
+    m_tallies.complete(m_db);
+}
+
 void LessonStatistics::loadStudentRows(const QStringList& students)
 {
+    // Summary rows whose every day counts (absences and attendances for the rate, the day status for the
+    // run) are read whole; of the others (his subject row, the late and early-leave counts) the lesson
+    // changes one day: those are read with that day, and the rest only if something turns out to need it.
+    const QString full = QStringLiteral("kamoku IN (?, ?, ?)");
+    const QVariantList fullCodes{summarySubject(SummaryRow::AbsenceCount), summarySubject(SummaryRow::AttendanceCount),
+                                 summarySubject(SummaryRow::DaySummary)};
+    std::vector<int> only{m_symd, m_s1 + kStatusWindowDays - 1};
+    if (m_dayWindow)
+        only.push_back(m_s1 + m_day - 1);
     for (qsizetype from = 0; from < students.size(); from += kNamesPerRead) {
         const QStringList part = students.mid(from, kNamesPerRead);
-        QVariantList values{m_subject, kSummarySubjects.front(), kSummarySubjects.back()};
+        const QString names = QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        const std::size_t before = m_windows.rows().size();
+        QVariantList values = fullCodes;
         for (const QString& student : part)
             values << student;
-        const std::size_t before = m_windows.rows().size();
+        m_windows.load(m_db, QStringLiteral("%1 AND gno IN (%2)").arg(full, names), values);
+        values = QVariantList{m_subject, kSummarySubjects.front(), kSummarySubjects.back()} + fullCodes;
+        for (const QString& student : part)
+            values << student;
         m_windows.load(m_db,
-                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND gno IN (%1)")
-                           .arg(QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-                       values);
+                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND NOT (%1) AND gno IN (%2)")
+                           .arg(full, names),
+                       values, only);
         for (std::size_t i = before; i < m_windows.rows().size(); ++i) {
             const Row& row = m_windows.rows()[i];
             const QString kamoku = row.values[1].toString();
@@ -238,6 +294,8 @@ bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<in
     // New to the summary rows and judged on day 30: a lesson of his subject on day 31 is his absence.
     std::vector<int> filledDays;
     if (n == kStatusWindowDays - 1 && !rows[0]) {
+        if (own->partial)
+            m_windows.complete(m_db);
         const DayCells ownCells = cellsOf(*own, m_s1);
         for (int i = n + 1; i <= kStatusWindowDays; ++i) {
             if (subjectCells[i - 1] && !ownCells[i - 1]) {
@@ -294,33 +352,39 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     const QString key = lessonKey(m_dateText, m_period);
 
     Row* list = listRow();
-    std::array<QVariant, kMaxLessonsPerSubject> dates;
-    std::array<QVariant, kMaxLessonsPerSubject> periods;
-    if (list) {
-        for (int i = 0; i < kMaxLessonsPerSubject; ++i) {
-            dates[i] = list->values[m_shuseki1 + i];
-            periods[i] = list->values[m_jigen1 + i];
-        }
-    } else {
+    if (!m_placement) {
+        // Worked out again only when the list has changed: a listed lesson leaves it as it is.
+        Placement found;
+        const auto date = [this, list](int i) { return list ? list->values[m_shuseki1 + i - 1] : QVariant(); };
+        const auto period = [this, list](int i) { return list ? list->values[m_jigen1 + i - 1] : QVariant(); };
+        while (found.listedBefore < kMaxLessonsPerSubject && isFilledSlot(date(found.listedBefore + 1)))
+            ++found.listedBefore;
+        found.placement = placeLesson(date, period, key);
+        m_placement = found;
+    }
+    if (!list) {
         list = &m_tallies.add({m_subject, lessonList, QString(QLatin1String(""))});
         LoadedRows::set(*list, m_jcnt, 0);
         LoadedRows::set(*list, m_scnt, 0);
     }
-    int listedBefore = 0;
-    while (listedBefore < kMaxLessonsPerSubject && isFilledSlot(dates[listedBefore]))
-        ++listedBefore;
-
-    const LessonPlacement placement =
-        placeLesson([&dates](int i) { return dates[i - 1]; }, [&periods](int i) { return periods[i - 1]; }, key);
+    const int listedBefore = m_placement->listedBefore;
+    const LessonPlacement placement = m_placement->placement;
     const int slot = placement.slot;
     if (slot == 0)
         return;
+    if (slot != m_loadedSlot)
+        completeTallies();
     const int slotK = m_shuseki1 + slot - 1;
     const auto isStudentTally = [this, studentTally](const Row& row) {
         return cellValue(row.values[m_kbn]) == studentTally;
     };
+    if (placement.place != LessonPlace::Listed) {
+        m_placement.reset();
+        list = listRow(); // the rows read whole may have come after it
+    }
 
     if (placement.place == LessonPlace::Inserted) {
+        completeTallies();
         // Every row of the subject moves up one slot from the lesson's slot on.
         for (Row& row : m_tallies.rows()) {
             const std::vector<QVariant> old = row.values;
@@ -337,10 +401,15 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
         LoadedRows::set(*list, slotK, m_dateText);
         LoadedRows::set(*list, m_jigen1 + slot - 1, m_period);
     }
-    if (placement.place == LessonPlace::Appended)
+    if (placement.place == LessonPlace::Appended) {
+        // Every student's count of lessons goes up by one: stored rows get it from one statement for the
+        // subject (write()), as the row-by-row update does; the rows here keep it so that later changes
+        // start from it, and a row written anyway (or new) carries it in its value.
         for (Row& row : m_tallies.rows())
             if (isStudentTally(row))
-                LoadedRows::set(row, m_jcnt, plus(row.values[m_jcnt], 1));
+                row.values[m_jcnt] = plus(row.values[m_jcnt], 1);
+        ++m_lessonsAppended;
+    }
     const int listedLessons = listedBefore + (placement.place == LessonPlace::Listed ? 0 : 1);
 
     // The student's slot and his count of lessons attended.
@@ -363,6 +432,8 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     for (const Row& row : m_tallies.rows())
         if (isStudentTally(row) && isFilledSlot(row.values[slotK]))
             return;
+    completeTallies();
+    m_placement.reset();
     for (Row& row : m_tallies.rows()) {
         const std::vector<QVariant> old = row.values;
         for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
@@ -380,6 +451,14 @@ void LessonStatistics::write()
 {
     m_subjects.write(m_db);
     m_windows.write(m_db);
+    if (m_lessonsAppended > 0) {
+        // Before the rows are written: new rows and rows written whole carry the count already.
+        platform::BulkStatement raise(m_db, QStringLiteral("UPDATE %1 SET jcnt = COALESCE(jcnt, 0) + ? WHERE kamoku = ? AND kbn = ?")
+                                                .arg(kLessonTallyTable));
+        raise.add({m_lessonsAppended, m_subject, static_cast<int>(TallyKind::StudentTally)});
+        raise.flush();
+        m_lessonsAppended = 0;
+    }
     m_tallies.write(m_db);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "LoadedRows.h"
 #include "StatisticsRows.h"
+#include "StatisticsRules.h"
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
@@ -48,6 +49,9 @@ public:
 private:
     using Row = LoadedRows::Row;
 
+    void loadTallies();
+    static QString restOfTallies();
+    void completeTallies();
     void loadStudentRows(const QStringList& students);
     bool applyDayWindow(const QString& studentNo, std::optional<int> judgement);
     void applyTally(const QString& studentNo, std::optional<int> judgement);
@@ -63,6 +67,15 @@ private:
     bool m_dayWindow = false; // the lesson has a day in the windows
     int m_day = 0;            // 1..31
     QVariant m_startValue;    // Symd for new rows
+
+    // Where the lesson goes in the list as it stands; reset whenever the list changes.
+    struct Placement {
+        LessonPlacement placement;
+        int listedBefore = 0;
+    };
+    std::optional<Placement> m_placement;
+    int m_lessonsAppended = 0; // appends whose jcnt + 1 the stored student rows still lack
+    int m_loadedSlot = -1; // the one slot column of the tallies read (-1: all of them)
 
     LoadedRows m_subjects;
     LoadedRows m_windows;

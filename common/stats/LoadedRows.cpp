@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -20,11 +21,21 @@ bool isNullValue(const QVariant& value)
     return value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull();
 }
 
+void appendText(QString& text, const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QString)
+        text += *static_cast<const QString*>(value.constData());
+    else
+        text += value.toString();
+}
+
 } // namespace
 
 LoadedRows::LoadedRows(QString table, QStringList columns, QStringList keyColumns)
     : m_table(std::move(table)), m_columns(std::move(columns))
 {
+    if (m_columns.size() > kMaxColumns)
+        throw platform::Failure(QStringLiteral("%1: 列が多すぎます").arg(m_table));
     for (const QString& key : keyColumns)
         m_keyColumns.push_back(column(key));
 }
@@ -37,54 +48,138 @@ int LoadedRows::column(const QString& name) const
     return index;
 }
 
-QString LoadedRows::keyOf(const QVariantList& key) const
+template <typename Values>
+QString LoadedRows::keyOf(const Values& key) const
 {
     QString text;
+    text.reserve(24);
     for (const QVariant& value : key) {
         if (isNullValue(value))
             return QString(); // a Null never equals anything
-        text += value.toString() + kKeySeparator;
+        appendText(text, value);
+        text += kKeySeparator;
     }
     return text;
 }
 
-QString LoadedRows::keyOf(const Row& row) const
+QString LoadedRows::keyOfRow(const Row& row) const
 {
-    QVariantList key;
-    for (int c : m_keyColumns)
-        key << row.values[c];
-    return keyOf(key);
+    QString text;
+    text.reserve(24);
+    for (int c : m_keyColumns) {
+        const QVariant& value = row.values[c];
+        if (isNullValue(value))
+            return QString();
+        appendText(text, value);
+        text += kKeySeparator;
+    }
+    return text;
 }
 
 void LoadedRows::index(std::size_t position)
 {
-    const QString key = keyOf(m_rows[position]);
+    QString key = keyOfRow(m_rows[position]);
     if (key.isNull())
         return;
-    m_byKey.emplace(key, position); // the first row of a key stays the one found
+    m_byKey.emplace(std::move(key), position); // the first row of a key stays the one found
 }
 
-void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVariantList& values)
+void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVariantList& values,
+                      const std::vector<int>& only)
 {
-    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                        .arg(m_columns.join(QStringLiteral(", ")), m_table, where),
-                                values);
     const int count = static_cast<int>(m_columns.size());
+    // The columns read, in the order of the select list.
+    std::vector<int> read;
+    if (only.empty()) {
+        for (int i = 0; i < count; ++i)
+            read.push_back(i);
+    } else {
+        std::vector<bool> wanted(count, false);
+        for (int c : m_keyColumns)
+            wanted[c] = true;
+        for (int c : only)
+            wanted[c] = true;
+        for (int i = 0; i < count; ++i)
+            if (wanted[i])
+                read.push_back(i);
+    }
+    const bool partial = static_cast<int>(read.size()) < count;
+    QStringList names;
+    for (int c : read)
+        names << m_columns[c];
+    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                        .arg(names.join(QStringLiteral(", ")), m_table, where),
+                                values);
     while (query.next()) {
         Row row;
-        row.values.reserve(count);
-        for (int i = 0; i < count; ++i)
-            row.values.push_back(query.value(i));
-        row.set.assign(count, false);
-        const QString key = keyOf(row);
+        row.values.resize(count);
+        for (std::size_t i = 0; i < read.size(); ++i)
+            row.values[read[i]] = query.value(static_cast<int>(i));
+        row.partial = partial;
+        QString key = keyOfRow(row);
         if (key.isNull() || m_byKey.count(key))
             m_ambiguous = true;
         m_rows.push_back(std::move(row));
-        index(m_rows.size() - 1);
+        if (!key.isNull())
+            m_byKey.emplace(std::move(key), m_rows.size() - 1);
+    }
+    if (partial) {
+        if (m_partial && m_partialRead != read)
+            throw platform::Failure(QStringLiteral("%1: 一部の列だけの読み込みは同じ列でしか重ねられません").arg(m_table));
+        m_partial = true;
+        m_partialRead = read;
+        m_partialLoads.push_back({where, values});
     }
 }
 
-LoadedRows::Row* LoadedRows::find(const QVariantList& key)
+bool LoadedRows::hasColumn(int column) const
+{
+    return !m_partial || std::find(m_partialRead.begin(), m_partialRead.end(), column) != m_partialRead.end();
+}
+
+void LoadedRows::complete(const QSqlDatabase& db)
+{
+    if (!m_partial)
+        return;
+    const int count = static_cast<int>(m_columns.size());
+    std::vector<bool> wasRead(count, false);
+    for (int c : m_partialRead)
+        wasRead[c] = true;
+    std::vector<int> missing;
+    for (int i = 0; i < count; ++i)
+        if (!wasRead[i])
+            missing.push_back(i);
+    QStringList names;
+    for (int c : m_keyColumns)
+        names << m_columns[c];
+    for (int c : missing)
+        names << m_columns[c];
+    const int keys = static_cast<int>(m_keyColumns.size());
+    std::vector<QVariant> key(keys);
+    for (const Clause& clause : m_partialLoads) {
+    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                        .arg(names.join(QStringLiteral(", ")), m_table, clause.where),
+                                clause.values);
+    while (query.next()) {
+        for (int i = 0; i < keys; ++i)
+            key[i] = query.value(i);
+        const QString text = keyOf(key);
+        const auto found = text.isNull() ? m_byKey.end() : m_byKey.find(text);
+        if (found == m_byKey.end())
+            continue;
+        Row& row = m_rows[found->second];
+        if (row.isNew || !row.partial)
+            continue;
+        for (std::size_t i = 0; i < missing.size(); ++i)
+            row.values[missing[i]] = query.value(keys + static_cast<int>(i));
+        row.partial = false;
+    }
+    }
+    m_partial = false;
+    m_partialLoads.clear();
+}
+
+LoadedRows::Row* LoadedRows::find(std::initializer_list<QVariant> key)
 {
     const QString text = keyOf(key);
     if (text.isNull())
@@ -93,14 +188,17 @@ LoadedRows::Row* LoadedRows::find(const QVariantList& key)
     return found == m_byKey.end() ? nullptr : &m_rows[found->second];
 }
 
-LoadedRows::Row& LoadedRows::add(const QVariantList& key)
+LoadedRows::Row& LoadedRows::add(std::initializer_list<QVariant> key)
 {
     Row row;
     row.values.resize(m_columns.size());
-    row.set.assign(m_columns.size(), false);
     row.isNew = true;
-    for (std::size_t i = 0; i < m_keyColumns.size(); ++i)
-        set(row, m_keyColumns[i], key.value(static_cast<int>(i)));
+    std::size_t i = 0;
+    for (const QVariant& value : key) {
+        if (i >= m_keyColumns.size())
+            break;
+        set(row, m_keyColumns[i++], value);
+    }
     m_rows.push_back(std::move(row));
     index(m_rows.size() - 1);
     return m_rows.back();
@@ -112,8 +210,10 @@ void LoadedRows::write(const QSqlDatabase& db)
     // row-by-row update gives them.
     std::unique_ptr<platform::BulkStatement> insert;
     // Changed rows, one statement per set of changed columns.
-    std::map<QString, std::unique_ptr<platform::BulkStatement>> updates;
+    std::unordered_map<std::bitset<kMaxColumns>, std::unique_ptr<platform::BulkStatement>> updates;
+    std::vector<platform::BulkStatement*> order; // statements in the order first used
     const int count = static_cast<int>(m_columns.size());
+    QVariantList values;
     for (Row& row : m_rows) {
         if (row.isNew) {
             if (!insert)
@@ -129,34 +229,35 @@ void LoadedRows::write(const QSqlDatabase& db)
     for (Row& row : m_rows) {
         if (row.isNew) {
             row.isNew = false;
-            row.set.assign(count, false);
+            row.set.reset();
             continue;
         }
-        QStringList assignments;
-        QVariantList values;
-        for (int i = 0; i < count; ++i) {
-            if (!row.set[i])
-                continue;
-            assignments << m_columns[i] + QStringLiteral(" = ?");
-            values << row.values[i];
-        }
-        if (assignments.isEmpty())
+        values.clear();
+        for (int i = 0; i < count; ++i)
+            if (row.set[i])
+                values << row.values[i];
+        if (values.isEmpty())
             continue;
-        QStringList conditions;
-        for (int c : m_keyColumns) {
-            conditions << m_columns[c] + QStringLiteral(" = ?");
+        for (int c : m_keyColumns)
             values << row.values[c];
+        auto& statement = updates[row.set];
+        if (!statement) {
+            QStringList assignments;
+            for (int i = 0; i < count; ++i)
+                if (row.set[i])
+                    assignments << m_columns[i] + QStringLiteral(" = ?");
+            QStringList conditions;
+            for (int c : m_keyColumns)
+                conditions << m_columns[c] + QStringLiteral(" = ?");
+            statement = std::make_unique<platform::BulkStatement>(
+                db, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                        .arg(m_table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))));
+            order.push_back(statement.get());
         }
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                .arg(m_table, assignments.join(QStringLiteral(", ")),
-                                     conditions.join(QStringLiteral(" AND ")));
-        auto& statement = updates[sql];
-        if (!statement)
-            statement = std::make_unique<platform::BulkStatement>(db, sql);
         statement->add(values);
-        row.set.assign(count, false);
+        row.set.reset();
     }
-    for (auto& [sql, statement] : updates)
+    for (platform::BulkStatement* statement : order)
         statement->flush();
 }
 

@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <bitset>
 #include <deque>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
@@ -14,12 +16,19 @@ namespace common::stats {
 // its columns (Null where nothing was set), which is what an INSERT naming fewer columns leaves.
 // Rows are found by their key columns; a row whose key holds a Null can be made but never found, as
 // "key = ?" never matches a Null either.
+//
+// Rows may be read with only some of their columns (the ones a unit of work is known to need); complete()
+// reads the rest before anything needs them. Only a read row can lack columns: new rows have them all.
 class LoadedRows {
 public:
+    // The widest table kept this way (the lesson tallies: 105 columns).
+    static constexpr int kMaxColumns = 128;
+
     struct Row {
         std::vector<QVariant> values;
-        std::vector<bool> set; // columns changed since the rows were read or last written
+        std::bitset<kMaxColumns> set; // columns changed since the rows were read or last written
         bool isNew = false;
+        bool partial = false; // read without some columns (see complete())
     };
 
     LoadedRows(QString table, QStringList columns, QStringList keyColumns);
@@ -28,12 +37,21 @@ public:
     const QStringList& columns() const { return m_columns; }
 
     // Reads the rows a WHERE clause selects, appending them. No QSqlQuery may be pending on db.
-    void load(const QSqlDatabase& db, const QString& where, const QVariantList& values);
+    // With `only` given, reads those columns (and the key columns) alone; the others stay unread until
+    // complete() is called with the same clause.
+    void load(const QSqlDatabase& db, const QString& where, const QVariantList& values,
+              const std::vector<int>& only = {});
+    // Reads the columns the partial loads left out (every partial load reads the same columns). Rows are
+    // matched by key: a row whose key is ambiguous keeps what it had. Does nothing when all was read.
+    void complete(const QSqlDatabase& db);
+    bool isPartial() const { return m_partial; }
+    // True when every row read has this column.
+    bool hasColumn(int column) const;
 
     // The first row (in reading or making order) with these key values; nullptr when none.
-    Row* find(const QVariantList& key);
+    Row* find(std::initializer_list<QVariant> key);
     // A new row with its key set (written as set, even when Null).
-    Row& add(const QVariantList& key);
+    Row& add(std::initializer_list<QVariant> key);
     // True when two read rows share a key, or a read row has a Null key value.
     bool hasAmbiguousKeys() const { return m_ambiguous; }
 
@@ -50,8 +68,9 @@ public:
     void write(const QSqlDatabase& db);
 
 private:
-    QString keyOf(const QVariantList& key) const;
-    QString keyOf(const Row& row) const;
+    template <typename Values>
+    QString keyOf(const Values& key) const;
+    QString keyOfRow(const Row& row) const;
     void index(std::size_t position);
 
     QString m_table;
@@ -60,6 +79,13 @@ private:
     std::deque<Row> m_rows;
     std::unordered_map<QString, std::size_t> m_byKey;
     bool m_ambiguous = false;
+    bool m_partial = false;
+    std::vector<int> m_partialRead; // the columns a partial load read
+    struct Clause {
+        QString where;
+        QVariantList values;
+    };
+    std::vector<Clause> m_partialLoads; // to read the rest with
 };
 
 } // namespace common::stats

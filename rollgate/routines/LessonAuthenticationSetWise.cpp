@@ -85,6 +85,8 @@ bool fillAbsentees(const QSqlDatabase& attendance, LoadedRows& windows, const QS
     const int symd = windows.column(QStringLiteral("Symd"));
     const int s1 = windows.column(common::stats::dayColumn(1));
     const int cell = s1 + day - 1;
+    if (!windows.hasColumn(cell))
+        windows.complete(attendance);
     const int run = windows.column(QStringLiteral("renzoku"));
     const QString absences = QStringLiteral("99990");
     const QString daySummary = QStringLiteral("99995");

@@ -178,7 +178,8 @@ TEST_P(SetWiseAuthentication, RandomStatesAndLessonsLeaveTheTablesTheRowByRowWay
                             continue;
                         QStringList c{QStringLiteral("kamoku"), QStringLiteral("kbn"), QStringLiteral("Gno"),
                                       QStringLiteral("jcnt"), QStringLiteral("scnt")};
-                        QVariantList v{k, 1, s, listed, int(r() % (listed + 1))};
+                        // Now and then a count left Null, which a raised count takes as 0.
+                        QVariantList v{k, 1, s, pct(10) ? nullNumber() : QVariant(listed), int(r() % (listed + 1))};
                         for (int i = 1; i <= listed; ++i) {
                             c << common::stats::slotColumn(i);
                             v << (pct(20) ? QVariant(QString(QLatin1String(""))) : QVariant(QString::number(r() % 5)));
