@@ -15,15 +15,9 @@ namespace {
 
 using platform::values::compareText;
 
-constexpr int kHighestCode = static_cast<int>(JudgementCode::LateAndLeftEarly);
-// A day cell's code held as a plain number; kNoCode stands for an empty cell.
-constexpr int kNoCode = std::numeric_limits<int>::min();
 // How many numbers go into one "IN (…)" list.
 constexpr int kNamesPerRead = 400;
 
-QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
-QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
-QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
 
 // "value + delta" as the engines compute COALESCE(value, 0) + delta.
 QVariant plus(const QVariant& value, qint64 delta)
@@ -275,20 +269,11 @@ bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<in
     }
 
     // The day's counts as his summary rows hold them.
-    std::array<int, kSummaryRowCount> counts{};
+    DayCounts counts{};
     for (int t = 0; t < kSummaryRowCount; ++t)
         if (rows[t])
             counts[t] = cellValue(rows[t]->values[cellN]).value_or(0);
-    const auto count = [&counts](int code, int delta) {
-        if (code < 0 || code > kHighestCode)
-            return;
-        counts[code] = std::max(0, counts[code] + delta);
-        if (code > 1)
-            counts[1] = std::max(0, counts[1] + delta);
-    };
-    if (hadSummaryRows)
-        count(old, -1);
-    count(now, +1);
+    moveJudgement(counts, old, now, hadSummaryRows);
     const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
 
     // New to the summary rows and judged on day 30: a lesson of his subject on day 31 is his absence.

@@ -66,4 +66,23 @@ void shiftWindowRows(const QSqlDatabase& attendance, int days, const QVariant& n
                          {newStart, QStringLiteral("0")});
 }
 
+QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
+QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
+QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
+
+void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows)
+{
+    constexpr int highest = static_cast<int>(JudgementCode::LateAndLeftEarly);
+    const auto count = [&counts](int code, int delta) {
+        if (code < 0 || code > highest)
+            return;
+        counts[code] = std::max(0, counts[code] + delta);
+        if (code > 1)
+            counts[1] = std::max(0, counts[1] + delta);
+    };
+    if (hadSummaryRows)
+        count(old, -1);
+    count(now, +1);
+}
+
 } // namespace common::stats

@@ -4,7 +4,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 
 // Rules of the incremental statistics update that hold whether it runs for one student (StatisticsUpdater)
@@ -16,6 +18,18 @@ namespace common::stats {
 std::optional<int> judgementCode(const QVariant& judgement);
 // The lesson date "yy/mm/dd"; throws platform::Failure when it is not one.
 QDate lessonDateOf(const QString& date);
+
+// A day cell's code held as a plain number; kNoCode stands for an empty cell.
+constexpr int kNoCode = std::numeric_limits<int>::min();
+// Values as the update binds them: a Null that is a number's.
+QVariant nullNumber();
+QVariant numberOrNull(std::optional<int> value);
+QVariant codeOrNull(int code);
+
+// The day's counts of the summary rows 99990..99994 when a cell's judgement `old` gives way to `now`
+// (either may be kNoCode); `old` is taken out only where the student had summary rows.
+using DayCounts = std::array<int, kSummaryRowCount>;
+void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows);
 
 // Where a lesson goes in its subject's list of lessons.
 enum class LessonPlace { Appended, Listed, Inserted };

@@ -23,13 +23,7 @@ const QString kSummaryMismatch = QStringLiteral("error 0001");
 const QString kSubjectRowMissing = QStringLiteral("system error 003");
 const QString kLessonNotListed = QStringLiteral("科目別出欠状況データが更新されませんでした!");
 
-constexpr int kHighestCode = static_cast<int>(JudgementCode::LateAndLeftEarly);
 
-QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
-QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
-// A day cell's code held as a plain number; kNoCode stands for an empty cell.
-constexpr int kNoCode = std::numeric_limits<int>::min();
-QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
 
 // One summary row of the student as it is being rewritten.
 struct SummaryRowState {
@@ -159,20 +153,11 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
     }
     summary.finish();
 
-    std::array<int, kSummaryRowCount> counts{};
+    DayCounts counts{};
     for (const SummaryRowState& row : rows)
         counts[row.index] = row.cells[n - 1].value_or(0);
-    const auto count = [&counts](int code, int delta) {
-        if (code < 0 || code > kHighestCode)
-            return;
-        counts[code] = std::max(0, counts[code] + delta);
-        if (code > 1)
-            counts[1] = std::max(0, counts[1] + delta);
-    };
     // The cell held one judgement; the new one takes its place in the counts.
-    if (!rows.empty())
-        count(old, -1);
-    count(now, +1);
+    moveJudgement(counts, old, now, !rows.empty());
     const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
 
     // A student new to the summary rows, judged on day 30: where his subject had a lesson on day 31,

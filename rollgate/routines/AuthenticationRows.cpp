@@ -1,4 +1,5 @@
 #include "AuthenticationRows.h"
+#include "common/stats/StatisticsRows.h"
 #include "platform/Values.h"
 
 namespace rollgate::authrows {
@@ -49,6 +50,19 @@ QVariant mergedExit(bool exists, const QVariant& storedExit, const QVariant& raw
     if (!isEmpty(rawExit) && compareTimes(rawExit, storedExit) > 0)
         return rawExit;
     return storedExit;
+}
+
+AbsentDay absentDaySummary(QVariantList cells, int day)
+{
+    QVariant& today = cells[day - 1];
+    if (isEmpty(today))
+        today = 0;
+    else if (platform::values::toWholeNumber(today.toString()) == 2)
+        today = 1;
+    common::stats::DayCells dayCells;
+    for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
+        dayCells[i] = common::stats::cellValue(cells[i]);
+    return {today, common::stats::trailingDaysWithoutAttendance(dayCells)};
 }
 
 } // namespace rollgate::authrows

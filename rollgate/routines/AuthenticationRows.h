@@ -30,4 +30,13 @@ QVariant pickTime(const QVariant& stored, const QVariant& raw, bool later);
 // A student's stored row keeps its entry; only a later exit time is taken over.
 QVariant mergedExit(bool exists, const QVariant& storedExit, const QVariant& rawExit);
 
+// A registered student counted absent on day `day` (1..31) of his day-summary row, whose cells S1..S31 are
+// given (all empty for a row not there yet): the day's cell becomes 0 where it was empty and 1 where it said
+// all present; the run of days without attendance follows from the changed cells.
+struct AbsentDay {
+    QVariant today;
+    int run = 0;
+};
+AbsentDay absentDaySummary(QVariantList cells, int day);
+
 } // namespace rollgate::authrows

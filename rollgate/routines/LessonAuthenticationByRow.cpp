@@ -225,15 +225,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                 cells << (summaryExists ? field(summaryRow, common::stats::dayColumn(i)) : QVariant());
             summaryRow.finish();
         }
-        QVariant& today = cells[day - 1];
-        if (isEmpty(today))
-            today = 0;
-        else if (platform::values::toWholeNumber(today.toString()) == 2)
-            today = 1;
-        common::stats::DayCells dayCells;
-        for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
-            dayCells[i] = common::stats::cellValue(cells[i]);
-        const int run = common::stats::trailingDaysWithoutAttendance(dayCells);
+        const auto [today, run] = absentDaySummary(cells, day);
         if (!summaryExists)
             runCached(attendance,
                    QStringLiteral("INSERT INTO 出欠状況データ (gno, kamoku, Symd, %1, renzoku) VALUES (?, ?, ?, ?, ?)")

@@ -119,19 +119,11 @@ bool fillAbsentees(const QSqlDatabase& attendance, LoadedRows& windows, const QS
         }
 
         LoadedRows::Row* summaryRow = windows.find({student, daySummary});
-        std::vector<QVariant> cells(common::stats::kStatusWindowDays);
+        QVariantList cells(common::stats::kStatusWindowDays);
         if (summaryRow)
             for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
                 cells[i] = summaryRow->values[s1 + i];
-        QVariant& today = cells[day - 1];
-        if (isEmpty(today))
-            today = 0;
-        else if (platform::values::toWholeNumber(today.toString()) == 2)
-            today = 1;
-        common::stats::DayCells dayCells;
-        for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
-            dayCells[i] = common::stats::cellValue(cells[i]);
-        const int streak = common::stats::trailingDaysWithoutAttendance(dayCells);
+        const auto [today, streak] = absentDaySummary(cells, day);
         if (!summaryRow) {
             LoadedRows::Row& added = windows.add({student, daySummary});
             LoadedRows::set(added, symd, rowStart);
@@ -224,19 +216,22 @@ bool storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows
         return false;
 
     std::vector<QString> made; // cards of new rows, in the order they were made
+    const auto addNew = [&stored, &made](const RawRow& row) {
+        AuthRow& added = stored[row.cardNo];
+        added.isNew = true;
+        added.entry = asBound(row.entry);
+        added.exit = asBound(row.exit);
+        added.judgement = asBound(row.judgement);
+        added.judgementText = asBound(row.judgementText);
+        made.push_back(row.cardNo);
+    };
     for (const RawRow& row : rows) {
         auto found = stored.find(row.cardNo);
         const bool exists = found != stored.end();
         if (common::isTeacherCard(row.cardNo)) {
             // A teacher's card takes the raw judgement and the widest span of both rows; no statistics.
             if (!exists) {
-                AuthRow& added = stored[row.cardNo];
-                added.isNew = true;
-                added.entry = asBound(row.entry);
-                added.exit = asBound(row.exit);
-                added.judgement = asBound(row.judgement);
-                added.judgementText = asBound(row.judgementText);
-                made.push_back(row.cardNo);
+                addNew(row);
             } else {
                 AuthRow& kept = found->second;
                 kept.teacherUpdate = true;
@@ -251,13 +246,7 @@ bool storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows
         if (!statistics.apply(row.cardNo, row.judgement))
             return false;
         if (!exists) {
-            AuthRow& added = stored[row.cardNo];
-            added.isNew = true;
-            added.entry = asBound(row.entry);
-            added.exit = asBound(row.exit);
-            added.judgement = asBound(row.judgement);
-            added.judgementText = asBound(row.judgementText);
-            made.push_back(row.cardNo);
+            addNew(row);
         } else {
             AuthRow& kept = found->second;
             kept.exitUpdate = true;
