@@ -215,19 +215,7 @@ public:
     {
         const std::vector<TableRows>& written = writtenRows();
         const Stopwatch watch;
-        platform::SqlTransaction transaction(m_scratch);
-        for (const TableRows& table : written) {
-            QStringList names;
-            for (const QString& column : table.columns)
-                names << sqlName(column);
-            QSqlQuery insert = platform::prepareSql(
-                m_scratch, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(sqlName(table.table), names.join(QStringLiteral(", ")),
-                                    QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-            for (const QVariantList& row : table.rows)
-                platform::execPrepared(insert, row);
-        }
-        transaction.commit();
+        insertThroughQt(m_scratch, written);
         return watch.elapsed();
     }
 

@@ -366,16 +366,15 @@ NativeWriter& EngineBench::native()
     return *m_native;
 }
 
-// Every row in one transaction, one prepared statement per table, through Qt's driver.
-void EngineBench::qtInsert(const std::vector<TableRows>& tables)
+void insertThroughQt(const QSqlDatabase& db, const std::vector<TableRows>& tables)
 {
-    platform::SqlTransaction transaction(m_scratch);
+    platform::SqlTransaction transaction(db);
     for (const TableRows& table : tables) {
         QStringList names;
         for (const QString& column : table.columns)
             names << sqlName(column);
         QSqlQuery insert = platform::prepareSql(
-            m_scratch, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                            .arg(sqlName(table.table), names.join(QStringLiteral(", ")),
                                 QStringList(table.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
         for (const QVariantList& row : table.rows)
@@ -411,7 +410,7 @@ void EngineBench::resetForIntakeBaseline()
 Timing EngineBench::intakeBaseline()
 {
     const Stopwatch watch;
-    qtInsert({intakeWrittenRows()});
+    insertThroughQt(m_scratch, {intakeWrittenRows()});
     return watch.elapsed();
 }
 
@@ -554,7 +553,7 @@ Timing EngineBench::authenticationBaseline()
 {
     const WrittenRows& written = writtenRows();
     const Stopwatch watch;
-    qtInsert(written.tables);
+    insertThroughQt(m_scratch, written.tables);
     return watch.elapsed();
 }
 

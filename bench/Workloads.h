@@ -82,6 +82,9 @@ struct TableRows {
     std::vector<QVariantList> rows;
 };
 
+// The Qt limit: every row in one transaction, one prepared statement per table, through Qt's driver.
+void insertThroughQt(const QSqlDatabase& db, const std::vector<TableRows>& tables);
+
 struct WrittenRows {
     std::vector<TableRows> tables;
     int deleted = 0; // raw rows the work deleted (not part of the baseline)
@@ -167,7 +170,6 @@ private:
     void ensureRawBackup();
     void restore(const QString& table, const QString& backup);
     std::vector<QStringList> dayTables();
-    void qtInsert(const std::vector<TableRows>& tables);
     NativeWriter& native();
 
     platform::Engine m_engine;

@@ -52,6 +52,18 @@ QVariant mergedExit(bool exists, const QVariant& storedExit, const QVariant& raw
     return storedExit;
 }
 
+std::optional<int> lessonDayInWindow(const QVariant& windowStart, const QString& date)
+{
+    const auto start = common::stats::windowStartDate(windowStart);
+    const auto lessonDate = platform::values::parseDate(date);
+    if (!start || !lessonDate)
+        return std::nullopt;
+    const int day = common::stats::dayIndex(*start, *lessonDate);
+    if (!common::stats::isDayInWindow(day))
+        return std::nullopt;
+    return day;
+}
+
 AbsentDay absentDaySummary(QVariantList cells, int day)
 {
     QVariant& today = cells[day - 1];

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <vector>
 
 // The raw rows of a lesson and the rules for merging them into stored authenticated rows, shared by the
@@ -29,6 +30,10 @@ int compareTimes(const QVariant& a, const QVariant& b);
 QVariant pickTime(const QVariant& stored, const QVariant& raw, bool later);
 // A student's stored row keeps its entry; only a later exit time is taken over.
 QVariant mergedExit(bool exists, const QVariant& storedExit, const QVariant& rawExit);
+
+// The day (1..31) of the lesson dated `date` in the window that starts on `windowStart` (a stored Symd);
+// nullopt when either cannot be read or the lesson lies outside the window: then nobody is counted absent.
+std::optional<int> lessonDayInWindow(const QVariant& windowStart, const QString& date);
 
 // A registered student counted absent on day `day` (1..31) of his day-summary row, whose cells S1..S31 are
 // given (all empty for a row not there yet): the day's cell becomes 0 where it was empty and 1 where it said

@@ -151,13 +151,10 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
     const QVariant windowStart = field(first, QStringLiteral("Symd"));
     first.finish();
 
-    const auto start = common::stats::windowStartDate(windowStart);
-    const auto lessonDate = platform::values::parseDate(target.date);
-    if (!start || !lessonDate)
+    const std::optional<int> dayInWindow = lessonDayInWindow(windowStart, target.date);
+    if (!dayInWindow)
         return true;
-    const int day = common::stats::dayIndex(*start, *lessonDate);
-    if (!common::stats::isDayInWindow(day))
-        return true;
+    const int day = *dayInWindow;
     const QString cell = common::stats::dayColumn(day);
 
     QStringList students;

@@ -75,13 +75,10 @@ bool fillAbsentees(const QSqlDatabase& attendance, LoadedRows& windows, const QS
             return false;
         windowStart = first.value(0);
     }
-    const auto start = common::stats::windowStartDate(windowStart);
-    const auto lessonDate = platform::values::parseDate(target.date);
-    if (!start || !lessonDate)
+    const std::optional<int> dayInWindow = lessonDayInWindow(windowStart, target.date);
+    if (!dayInWindow)
         return true;
-    const int day = common::stats::dayIndex(*start, *lessonDate);
-    if (!common::stats::isDayInWindow(day))
-        return true;
+    const int day = *dayInWindow;
     const int symd = windows.column(QStringLiteral("Symd"));
     const int s1 = windows.column(common::stats::dayColumn(1));
     const int cell = s1 + day - 1;
