@@ -387,13 +387,12 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
         LoadedRows::set(*list, m_jigen1 + slot - 1, m_period);
     }
     if (placement.place == LessonPlace::Appended) {
-        // Every student's count of lessons goes up by one: stored rows get it from one statement for the
-        // subject (write()), as the row-by-row update does; the rows here keep it so that later changes
-        // start from it, and a row written anyway (or new) carries it in its value.
+        // Every student's count of lessons goes up by one. Every tally row of the subject is loaded, so
+        // the count goes into the row written anyway for the student's slot: one new version of the row
+        // where a separate statement for the subject would make two.
         for (Row& row : m_tallies.rows())
             if (isStudentTally(row))
-                row.values[m_jcnt] = plus(row.values[m_jcnt], 1);
-        ++m_lessonsAppended;
+                LoadedRows::set(row, m_jcnt, plus(row.values[m_jcnt], 1));
     }
     const int listedLessons = listedBefore + (placement.place == LessonPlace::Listed ? 0 : 1);
 
@@ -436,14 +435,6 @@ void LessonStatistics::write()
 {
     m_subjects.write(m_db);
     m_windows.write(m_db);
-    if (m_lessonsAppended > 0) {
-        // Before the rows are written: new rows and rows written whole carry the count already.
-        platform::BulkStatement raise(m_db, QStringLiteral("UPDATE %1 SET jcnt = COALESCE(jcnt, 0) + ? WHERE kamoku = ? AND kbn = ?")
-                                                .arg(kLessonTallyTable));
-        raise.add({m_lessonsAppended, m_subject, static_cast<int>(TallyKind::StudentTally)});
-        raise.flush();
-        m_lessonsAppended = 0;
-    }
     m_tallies.write(m_db);
 }
 

@@ -74,7 +74,6 @@ private:
         int listedBefore = 0;
     };
     std::optional<Placement> m_placement;
-    int m_lessonsAppended = 0; // appends whose jcnt + 1 the stored student rows still lack
     int m_loadedSlot = -1; // the one slot column of the tallies read (-1: all of them)
 
     LoadedRows m_subjects;

@@ -428,10 +428,14 @@ void StatisticsUpdater::updateSubjectCounts(const QString& subject, const QStrin
         attendedSlots << QStringLiteral("CASE WHEN %1 IS NOT NULL AND %1 <> '' AND %1 <> '0' THEN 1 ELSE 0 END")
                              .arg(slotColumn(j));
     const QString scnt = attendedSlots.isEmpty() ? QStringLiteral("0") : attendedSlots.join(QStringLiteral(" + "));
+    // Rows that hold both counts already are left alone: rewriting every row of the subject for each lesson
+    // would make a new version of each (PostgreSQL) and dirty its pages (SQLite) for nothing. A count that
+    // compares equal is a whole number on both engines (the columns take numbers as integers).
     run(QStringLiteral("UPDATE %1 SET jcnt = ?, scnt = %2 WHERE kamoku = ? AND kbn = ? "
-                       "AND Gno IN (SELECT Gno FROM 履修データ WHERE Kamoku = ?)")
+                       "AND Gno IN (SELECT Gno FROM 履修データ WHERE Kamoku = ?) "
+                       "AND NOT (jcnt IS NOT NULL AND jcnt = ? AND scnt IS NOT NULL AND scnt = %2)")
             .arg(kLessonTallyTable, scnt),
-        {listed, subject, studentTally, subject});
+        {listed, subject, studentTally, subject, listed});
 }
 
 } // namespace common::stats
