@@ -797,11 +797,11 @@ public:
         case kInt2:
         case kInt4:
         case kInt8:
-            return QVariant(static_cast<qlonglong>(QByteArray(raw(column)).toLongLong()));
+            return QVariant(static_cast<qlonglong>(rawView(column).toLongLong()));
         case kFloat4:
         case kFloat8:
         case kNumeric:
-            return QVariant(QByteArray(raw(column)).toDouble());
+            return QVariant(rawView(column).toDouble());
         case kBool:
             return QVariant(raw(column)[0] == 't');
         default:
@@ -822,11 +822,11 @@ public:
         case kInt2:
         case kInt4:
         case kInt8:
-            return QByteArray(raw(column)).toLongLong();
+            return rawView(column).toLongLong();
         case kFloat4:
         case kFloat8:
         case kNumeric:
-            return wholeNumberOfDouble(QByteArray(raw(column)).toDouble());
+            return wholeNumberOfDouble(rawView(column).toDouble());
         default:
             return wholeNumberOfText(text(column));
         }
@@ -834,6 +834,11 @@ public:
 
 private:
     const char* raw(int column) const { return PQgetvalue(m_result, m_row, column); }
+    // Numbers are read where libpq holds them: a copy per value cost more than the conversion.
+    QByteArrayView rawView(int column) const
+    {
+        return QByteArrayView(raw(column), PQgetlength(m_result, m_row, column));
+    }
 
     PGresult* m_result = nullptr;
     int m_rows = 0;
