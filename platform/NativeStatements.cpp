@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace platform {
@@ -332,6 +333,198 @@ void BulkStatement::add(const QVariantList& values) { m_engine->add(values); }
 void BulkStatement::flush() { m_engine->flush(); }
 qint64 BulkStatement::rowsChanged() const { return m_engine->changed; }
 
+// ---- BulkUpdate --------------------------------------------------------------------------------------
+
+class BulkUpdate::Engine {
+public:
+    virtual ~Engine() = default;
+    virtual void add(const QVariantList& values) = 0;
+    virtual void flush() = 0;
+    virtual qint64 changed() const = 0;
+};
+
+namespace {
+
+QString updateByKeySql(const QString& table, const std::vector<BulkUpdate::Column>& setColumns,
+                       const std::vector<BulkUpdate::Column>& keyColumns)
+{
+    QStringList assignments;
+    for (const BulkUpdate::Column& column : setColumns)
+        assignments << column.name + QStringLiteral(" = ?");
+    QStringList conditions;
+    for (const BulkUpdate::Column& column : keyColumns)
+        conditions << column.name + QStringLiteral(" = ?");
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+}
+
+class SqliteUpdate final : public BulkUpdate::Engine {
+public:
+    SqliteUpdate(const QSqlDatabase& db, const QString& sql) : m_statement(db, sql) {}
+    void add(const QVariantList& values) override { m_statement.add(values); }
+    void flush() override { m_statement.flush(); }
+    qint64 changed() const override { return m_statement.rowsChanged(); }
+
+private:
+    BulkStatement m_statement;
+};
+
+// The server takes at most 65,535 parameters to a statement.
+constexpr int kMaxParameters = 65535;
+constexpr int kRowsPerUpdate = 1000;
+
+// UPDATE t AS u SET a = v.p1, … FROM (VALUES ($1::type, …), ($n, …), …) AS v(p1, …) WHERE u.k = v.pk AND …
+// The first row's casts type every row of the list (the server reads the others' parameters as those).
+class PostgresUpdate final : public BulkUpdate::Engine {
+public:
+    PostgresUpdate(PGconn* db, const QString& table, const std::vector<BulkUpdate::Column>& setColumns,
+                   const std::vector<BulkUpdate::Column>& keyColumns)
+        : m_db(db), m_width(static_cast<int>(setColumns.size() + keyColumns.size())),
+          m_keys(static_cast<int>(keyColumns.size())),
+          m_rowsPerStatement(std::max(1, std::min(kRowsPerUpdate, kMaxParameters / std::max(1, m_width))))
+    {
+        QStringList assignments;
+        QStringList names;
+        int position = 0;
+        for (const BulkUpdate::Column& column : setColumns) {
+            ++position;
+            assignments << QStringLiteral("%1 = v.p%2").arg(column.name).arg(position);
+            m_types << columnTypeName(column.type, platform::Engine::PostgreSQL);
+        }
+        QStringList conditions;
+        for (const BulkUpdate::Column& column : keyColumns) {
+            ++position;
+            conditions << QStringLiteral("u.%1 = v.p%2").arg(column.name).arg(position);
+            m_types << columnTypeName(column.type, platform::Engine::PostgreSQL);
+        }
+        for (int i = 1; i <= m_width; ++i)
+            names << QStringLiteral("p%1").arg(i);
+        m_head = QStringLiteral("UPDATE %1 AS u SET %2 FROM (VALUES ")
+                     .arg(table, assignments.join(QStringLiteral(", ")))
+                     .toUtf8();
+        m_tail = QStringLiteral(") AS v(%1) WHERE %2")
+                     .arg(names.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")))
+                     .toUtf8();
+    }
+
+    void add(const QVariantList& values) override
+    {
+        if (values.size() != m_width)
+            throw Failure(QStringLiteral("データベースエラー: 値の数が列の数と合いません"));
+        // A key given again waits for the rows before it: the list would leave it to chance which one
+        // the server takes.
+        QByteArray key;
+        bool nullKey = false;
+        for (int i = m_width - m_keys; i < m_width; ++i) {
+            const QByteArray part = postgresText(values[i]);
+            nullKey = nullKey || part.isNull();
+            key += part;
+            key += '\0';
+        }
+        if (!nullKey && !m_pendingKeys.insert(key).second) {
+            flush();
+            m_pendingKeys.insert(key);
+        }
+        for (const QVariant& value : values)
+            m_pending.push_back(postgresText(value));
+        if (++m_rows == m_rowsPerStatement)
+            flush();
+    }
+
+    void flush() override
+    {
+        if (m_rows == 0)
+            return;
+        const QByteArray sql = statementFor(m_rows);
+        std::vector<const char*> pointers(m_pending.size());
+        for (size_t i = 0; i < m_pending.size(); ++i)
+            pointers[i] = m_pending[i].isNull() ? nullptr : m_pending[i].constData();
+        const int parameters = static_cast<int>(m_pending.size());
+        m_pending.clear();
+        m_pendingKeys.clear();
+        m_rows = 0;
+        requireIdle(m_db);
+        PGresult* result = PQexecParams(m_db, sql.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
+            throwIfRefused(m_db, result, result != nullptr); // frees the result
+            throwPostgres(m_db, nullptr);
+        }
+        const char* tuples = PQcmdTuples(result);
+        if (tuples && *tuples)
+            m_changed += QByteArray(tuples).toLongLong();
+        PQclear(result);
+    }
+
+    qint64 changed() const override { return m_changed; }
+
+private:
+    // The statement for this many rows; the one for a whole chunk is kept.
+    QByteArray statementFor(int rows)
+    {
+        if (rows == m_rowsPerStatement && !m_fullStatement.isEmpty())
+            return m_fullStatement;
+        QByteArray sql = m_head;
+        sql.reserve(m_head.size() + m_tail.size() + qsizetype(rows) * m_width * 8 + m_width * 20);
+        int parameter = 0;
+        for (int row = 0; row < rows; ++row) {
+            sql += row == 0 ? "(" : ", (";
+            for (int c = 0; c < m_width; ++c) {
+                if (c > 0)
+                    sql += ", ";
+                sql += '$';
+                sql += QByteArray::number(++parameter);
+                if (row == 0) {
+                    sql += "::";
+                    sql += m_types[c].toUtf8();
+                }
+            }
+            sql += ')';
+        }
+        sql += m_tail;
+        if (rows == m_rowsPerStatement)
+            m_fullStatement = sql;
+        return sql;
+    }
+
+    PGconn* m_db;
+    int m_width;
+    int m_keys;
+    int m_rowsPerStatement;
+    QStringList m_types;
+    QByteArray m_head;
+    QByteArray m_tail;
+    QByteArray m_fullStatement;
+    std::vector<QByteArray> m_pending;
+    std::unordered_set<QByteArray> m_pendingKeys;
+    int m_rows = 0;
+    qint64 m_changed = 0;
+};
+
+std::unique_ptr<BulkUpdate::Engine> updateEngine(const QSqlDatabase& db, const QString& table,
+                                                 const std::vector<BulkUpdate::Column>& setColumns,
+                                                 const std::vector<BulkUpdate::Column>& keyColumns)
+{
+    if (setColumns.empty() || keyColumns.empty())
+        throw Failure(QStringLiteral("データベースエラー: 変える列とキーの列が要ります"));
+    if (sqliteHandle(db))
+        return std::make_unique<SqliteUpdate>(db, updateByKeySql(table, setColumns, keyColumns));
+    if (PGconn* pg = postgresHandle(db))
+        return std::make_unique<PostgresUpdate>(pg, table, setColumns, keyColumns);
+    throw Failure(QStringLiteral("データベースが開いていません"));
+}
+
+} // namespace
+
+BulkUpdate::BulkUpdate(const QSqlDatabase& db, const QString& table, const std::vector<Column>& setColumns,
+                       const std::vector<Column>& keyColumns)
+    : m_engine(updateEngine(db, table, setColumns, keyColumns))
+{
+}
+BulkUpdate::~BulkUpdate() = default;
+void BulkUpdate::add(const QVariantList& values) { m_engine->add(values); }
+void BulkUpdate::flush() { m_engine->flush(); }
+qint64 BulkUpdate::rowsChanged() const { return m_engine->changed(); }
+
 // ---- BulkInsert --------------------------------------------------------------------------------------
 
 class BulkInsert::Engine {
@@ -604,11 +797,11 @@ public:
         case kInt2:
         case kInt4:
         case kInt8:
-            return QVariant(static_cast<qlonglong>(QByteArray(raw(column)).toLongLong()));
+            return QVariant(static_cast<qlonglong>(rawView(column).toLongLong()));
         case kFloat4:
         case kFloat8:
         case kNumeric:
-            return QVariant(QByteArray(raw(column)).toDouble());
+            return QVariant(rawView(column).toDouble());
         case kBool:
             return QVariant(raw(column)[0] == 't');
         default:
@@ -629,11 +822,11 @@ public:
         case kInt2:
         case kInt4:
         case kInt8:
-            return QByteArray(raw(column)).toLongLong();
+            return rawView(column).toLongLong();
         case kFloat4:
         case kFloat8:
         case kNumeric:
-            return wholeNumberOfDouble(QByteArray(raw(column)).toDouble());
+            return wholeNumberOfDouble(rawView(column).toDouble());
         default:
             return wholeNumberOfText(text(column));
         }
@@ -641,6 +834,11 @@ public:
 
 private:
     const char* raw(int column) const { return PQgetvalue(m_result, m_row, column); }
+    // Numbers are read where libpq holds them: a copy per value cost more than the conversion.
+    QByteArrayView rawView(int column) const
+    {
+        return QByteArrayView(raw(column), PQgetlength(m_result, m_row, column));
+    }
 
     PGresult* m_result = nullptr;
     int m_rows = 0;

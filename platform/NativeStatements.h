@@ -1,4 +1,6 @@
 #pragma once
+#include "Database.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -6,6 +8,7 @@
 #include <QVariantList>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Work that runs one statement for thousands of rows goes below Qt's drivers, on the very connection (and
 // transaction) a QSqlDatabase holds: on SQLite a statement prepared on the connection's own handle, on
@@ -32,6 +35,40 @@ public:
     // Sends what is pending and waits for it; throws Failure with the engine's reason.
     void flush();
     // Rows the statement changed so far, summed over every run that has completed.
+    qint64 rowsChanged() const;
+
+    class Engine;
+
+private:
+    std::unique_ptr<Engine> m_engine;
+};
+
+// Stored rows of one table changed by key, inside the caller's unit of work: every row added sets the same
+// columns of the rows whose key columns equal its key values ("k = ?": a Null key part matches nothing).
+// On SQLite a prepared UPDATE run for each row; on PostgreSQL one statement for many rows
+// (UPDATE … FROM (VALUES …)), as the server runs a set of rows several times cheaper than as many
+// single-row statements. The types name the columns' own (as the schema has them): the rows' values are
+// read as those. Values as BulkStatement takes them. A key given again before flush() sets what the row
+// before it set, as two statements in that order would.
+class BulkUpdate {
+public:
+    struct Column {
+        QString name;
+        ColumnType type;
+    };
+
+    BulkUpdate(const QSqlDatabase& db, const QString& table, const std::vector<Column>& setColumns,
+               const std::vector<Column>& keyColumns);
+    ~BulkUpdate(); // rows still pending are dropped, not written: call flush()
+    BulkUpdate(const BulkUpdate&) = delete;
+    BulkUpdate& operator=(const BulkUpdate&) = delete;
+
+    // The values of the set columns, then those of the key columns. Throws Failure with the engine's reason
+    // (on PostgreSQL a refused row may be reported by a later add() or by flush()).
+    void add(const QVariantList& values);
+    // Sends what is pending and waits for it; throws Failure with the engine's reason.
+    void flush();
+    // Rows the statements changed so far.
     qint64 rowsChanged() const;
 
     class Engine;

@@ -1,5 +1,6 @@
 #include "LoadedRows.h"
 
+#include "common/schema/Schema.h"
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 
@@ -38,6 +39,17 @@ LoadedRows::LoadedRows(QString table, QStringList columns, QStringList keyColumn
         throw platform::Failure(QStringLiteral("%1: 列が多すぎます").arg(m_table));
     for (const QString& key : keyColumns)
         m_keyColumns.push_back(column(key));
+    const schema::TableDef* definition = schema::findTable(m_table);
+    if (!definition)
+        throw platform::Failure(QStringLiteral("表がありません: %1").arg(m_table));
+    for (const QString& name : m_columns) {
+        const auto found = std::find_if(definition->columns.begin(), definition->columns.end(), [&](const schema::ColumnDef& def) {
+            return def.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (found == definition->columns.end())
+            throw platform::Failure(QStringLiteral("列がありません: %1.%2").arg(m_table, name));
+        m_types.push_back(found->type);
+    }
 }
 
 int LoadedRows::column(const QString& name) const
@@ -210,8 +222,8 @@ void LoadedRows::write(const QSqlDatabase& db)
     // row-by-row update gives them.
     std::unique_ptr<platform::BulkStatement> insert;
     // Changed rows, one statement per set of changed columns.
-    std::unordered_map<std::bitset<kMaxColumns>, std::unique_ptr<platform::BulkStatement>> updates;
-    std::vector<platform::BulkStatement*> order; // statements in the order first used
+    std::unordered_map<std::bitset<kMaxColumns>, std::unique_ptr<platform::BulkUpdate>> updates;
+    std::vector<platform::BulkUpdate*> order; // statements in the order first used
     const int count = static_cast<int>(m_columns.size());
     QVariantList values;
     for (Row& row : m_rows) {
@@ -242,22 +254,20 @@ void LoadedRows::write(const QSqlDatabase& db)
             values << row.values[c];
         auto& statement = updates[row.set];
         if (!statement) {
-            QStringList assignments;
+            std::vector<platform::BulkUpdate::Column> assigned;
             for (int i = 0; i < count; ++i)
                 if (row.set[i])
-                    assignments << m_columns[i] + QStringLiteral(" = ?");
-            QStringList conditions;
+                    assigned.push_back({m_columns[i], m_types[i]});
+            std::vector<platform::BulkUpdate::Column> keys;
             for (int c : m_keyColumns)
-                conditions << m_columns[c] + QStringLiteral(" = ?");
-            statement = std::make_unique<platform::BulkStatement>(
-                db, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                        .arg(m_table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND "))));
+                keys.push_back({m_columns[c], m_types[c]});
+            statement = std::make_unique<platform::BulkUpdate>(db, m_table, assigned, keys);
             order.push_back(statement.get());
         }
         statement->add(values);
         row.set.reset();
     }
-    for (platform::BulkStatement* statement : order)
+    for (platform::BulkUpdate* statement : order)
         statement->flush();
 }
 

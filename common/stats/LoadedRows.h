@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Database.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
         bool partial = false; // read without some columns (see complete())
     };
 
+    // The table and its columns as the schema has them (their types decide how changed rows are sent).
     LoadedRows(QString table, QStringList columns, QStringList keyColumns);
 
     int column(const QString& name) const;
@@ -75,6 +77,7 @@ private:
 
     QString m_table;
     QStringList m_columns;
+    std::vector<platform::ColumnType> m_types; // of m_columns
     std::vector<int> m_keyColumns;
     std::deque<Row> m_rows;
     std::unordered_map<QString, std::size_t> m_byKey;

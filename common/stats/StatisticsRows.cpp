@@ -1,6 +1,7 @@
 #include "StatisticsRows.h"
 
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <QDateTime>
@@ -231,16 +232,22 @@ StoredWindowStart storedWindowStartOf(const QVariant& symd)
 
 StoredWindowStart readStoredWindowStart(const QSqlDatabase& attendance, const QString& subject)
 {
+    // Read through the engine's own client: one round trip each, where Qt's PostgreSQL driver takes three
+    // (prepare, run, deallocate), and this runs for every lesson authenticated.
+    const auto firstStart = [&](const QString& sql, const QVariantList& values) {
+        platform::NativeQuery query(attendance, sql, values);
+        return storedWindowStartOf(query.next() ? query.value(0) : QVariant());
+    };
     if (!subject.isNull()) {
-        const StoredWindowStart own = storedWindowStartOf(platform::scalarSql(
-            attendance, QStringLiteral("SELECT Symd FROM %1 WHERE Jkamoku = ?").arg(kSubjectWindowTable), {subject}));
+        const StoredWindowStart own =
+            firstStart(QStringLiteral("SELECT Symd FROM %1 WHERE Jkamoku = ?").arg(kSubjectWindowTable), {subject});
         if (own.rowsExist)
             return own;
     }
     // Rows the rebuild adds for registrations carry no start; any other row has the common one.
     for (const QString& table : {kSubjectWindowTable, kStudentWindowTable}) {
-        const StoredWindowStart any = storedWindowStartOf(platform::scalarSql(
-            attendance, QStringLiteral("SELECT Symd FROM %1 WHERE Symd IS NOT NULL LIMIT 1").arg(table)));
+        const StoredWindowStart any =
+            firstStart(QStringLiteral("SELECT Symd FROM %1 WHERE Symd IS NOT NULL LIMIT 1").arg(table), {});
         if (any.rowsExist)
             return any;
     }

@@ -129,6 +129,7 @@ struct StoredWindowStart {
 StoredWindowStart storedWindowStartOf(const QVariant& symd);
 // The window start the two window tables are on, measured on the subject's own 出欠状況科目ファイル row
 // when it has one, else on any row of either table that carries a start. Looks at one row, never a scan.
+// No QSqlQuery may be pending on the connection (finish() it first).
 StoredWindowStart readStoredWindowStart(const QSqlDatabase& attendance, const QString& subject = {});
 
 } // namespace common::stats

@@ -179,6 +179,100 @@ TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefuse
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5001"), 1);
 }
 
+// Rows changed by key, more than one statement carries: every kind of value (Null and empty text too) stored
+// as the column's own kind, keys that match nothing (a Null key part among them), a key given twice taking
+// the later row's values, and the key columns of another row left alone.
+TEST_P(NativeStatementsTest, BulkUpdateSetsRowsByKeyKeepingKinds)
+{
+    constexpr int kRows = 2503;
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t", "n", "r"});
+        for (int k = 0; k < kRows; ++k)
+            insert.add({k, QStringLiteral("old"), 7, 1.5});
+        insert.finish();
+        work.commit();
+    }
+    const auto textOf = [](int k) {
+        return k % 4 == 0 ? QString() : k % 4 == 1 ? QStringLiteral("") : k % 4 == 2 ? QStringLiteral("12") : QStringLiteral("数学 '?'\t\\%1").arg(k);
+    };
+    const QVariant nullNumber(QMetaType::fromType<int>());
+    const std::vector<BulkUpdate::Column> set{{"t", ColumnType::Text}, {"n", ColumnType::Integer}, {"r", ColumnType::Real}};
+    const std::vector<BulkUpdate::Column> key{{"k", ColumnType::Integer}};
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkUpdate update(ctx.attendance, "native_probe", set, key);
+        for (int k = 0; k < kRows; k += 2) // every other row; odd ones keep what they had
+            update.add({textOf(k), k % 3 == 0 ? nullNumber : QVariant(qlonglong(k) * 10), k % 5 == 0 ? QVariant() : QVariant(k + 0.25), k});
+        update.add({QStringLiteral("none"), 1, 1.0, kRows + 5}); // no such row
+        update.add({QStringLiteral("none"), 1, 1.0, QVariant()}); // a Null key matches no row
+        update.add({QStringLiteral("first"), 1, 1.0, 1});
+        update.add({QStringLiteral("second"), 2, 2.0, 1}); // again in the same statement: the later one holds
+        update.flush();
+        EXPECT_EQ(update.rowsChanged(), (kRows + 1) / 2 + 2);
+        work.commit();
+    }
+
+    NativeQuery rows(ctx.attendance, "SELECT k, t, n, r FROM native_probe ORDER BY k");
+    int k = 0;
+    while (rows.next()) {
+        ASSERT_EQ(rows.wholeNumber(0), k);
+        if (k == 1) {
+            EXPECT_EQ(rows.text(1), QStringLiteral("second"));
+            EXPECT_EQ(rows.value(2), QVariant(qlonglong(2)));
+        } else if (k % 2 == 1) {
+            EXPECT_EQ(rows.text(1), QStringLiteral("old")) << k;
+            EXPECT_EQ(rows.value(2), QVariant(qlonglong(7))) << k;
+            EXPECT_EQ(rows.value(3), QVariant(1.5)) << k;
+        } else {
+            EXPECT_EQ(rows.isNull(1), textOf(k).isNull()) << k;
+            EXPECT_EQ(rows.value(1), textOf(k).isNull() ? QVariant() : QVariant(textOf(k))) << k; // "12" stays text
+            EXPECT_EQ(rows.value(2), k % 3 == 0 ? QVariant() : QVariant(qlonglong(k) * 10)) << k;
+            EXPECT_EQ(rows.value(3), k % 5 == 0 ? QVariant() : QVariant(k + 0.25)) << k;
+        }
+        ++k;
+    }
+    EXPECT_EQ(k, kRows);
+    if (engine() == platform::Engine::SQLite) {
+        EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE typeof(n) = 'text' OR (typeof(t) <> 'text' AND t IS NOT NULL)"), 0);
+    }
+}
+
+// A refused row fails the unit of work: the guard rolls back the rows changed before it, and the connection
+// works on.
+TEST_P(NativeStatementsTest, BulkUpdateRefusalRollsBack)
+{
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+        for (int k = 0; k < 1500; ++k)
+            insert.add({k, QStringLiteral("a")});
+        insert.finish();
+        work.commit();
+    }
+    try {
+        SqlTransaction work(ctx.attendance);
+        BulkUpdate update(ctx.attendance, "native_probe", {{"t", ColumnType::Text}, {"k", ColumnType::Integer}},
+                          {{"k", ColumnType::Integer}});
+        for (int k = 0; k < 1400; ++k)
+            update.add({QStringLiteral("b"), k, k});
+        update.add({QStringLiteral("b"), QVariant(), 1450}); // k may not be Null
+        update.flush();
+        work.commit();
+        FAIL() << "a Null key column was written";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().startsWith(QStringLiteral("データベースエラー"))) << failure.message().toStdString();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'a'"), 1500);
+
+    SqlTransaction work(ctx.attendance);
+    BulkUpdate update(ctx.attendance, "native_probe", {{"t", ColumnType::Text}}, {{"k", ColumnType::Integer}});
+    update.add({QStringLiteral("c"), 3});
+    update.flush();
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'c'"), 1);
+}
+
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
 
 // Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
