@@ -124,10 +124,12 @@ std::vector<TableDef> buildTables()
         TableDef auth{QStringLiteral("出席認証データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
         auth.columns.insert(auth.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
                                                  text("ShanteiN"), text("Sgyo")});
-        // ix_auth_subject hands the statistics rebuild every row it reads in subject and lesson order from the
-        // index alone, without sorting or visiting the whole history.
+        // ix_auth_lesson answers every look-up by lesson and by card within a lesson; ix_auth_subject hands the
+        // statistics rebuild every row it reads in subject and lesson order from the index alone, without
+        // sorting or visiting the whole history. No statement looks rows up by card alone, so there is no
+        // index on Sgno by itself: each lesson's new rows would land on a hundred scattered pages of it, and
+        // writing those pages was more than half of what an authentication wrote to the database file.
         auth.indexes = {{QStringLiteral("ix_auth_lesson"), {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false},
-                        {QStringLiteral("ix_auth_card"), {"Sgno"}, false},
                         {QStringLiteral("ix_auth_subject"), {"Skamoku", "Sdate", "Sjigen", "Sgno", "Shantei"}, false}};
         t.push_back(std::move(auth));
     }

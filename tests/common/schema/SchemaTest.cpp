@@ -134,7 +134,7 @@ TEST_P(SchemaTest, LookupIndexesExist)
     const Lookup lookups[] = {
         {"出席データ", {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false},
         {"出席認証データ", {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false},
-        {"出席認証データ", {"Sgno"}, false},
+        {"出席認証データ", {"Skamoku", "Sdate", "Sjigen", "Sgno", "Shantei"}, false},
         {"履修データ", {"Gno", "Kamoku"}, false},
         {"履修データ", {"Kamoku"}, false},
         {"出欠状況データ", {"gno", "kamoku"}, false},
