@@ -145,6 +145,13 @@ void throwIfRefused(PGconn* db, PGresult* failure, bool sent)
         throwPostgres(db, nullptr);
 }
 
+// A statement's result that is not the one expected (or none at all): frees it and throws its reason.
+[[noreturn]] void throwForResult(PGconn* db, PGresult* result)
+{
+    throwIfRefused(db, result, result != nullptr);
+    throwPostgres(db, nullptr);
+}
+
 // "?" placeholders become $1, $2, … (none inside quoted text or names).
 QByteArray numberedPlaceholders(const QString& sql, int& count)
 {
@@ -205,6 +212,28 @@ void requireIdle(PGconn* db)
 constexpr int kRowsPerRoundTrip = 500;
 
 } // namespace
+
+QString insertSql(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")),
+             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+}
+
+QString updateByKeySql(const QString& table, const QStringList& columns, const QStringList& keyColumns,
+                       const QString& condition)
+{
+    QStringList assignments;
+    for (const QString& column : columns)
+        assignments << column + QStringLiteral(" = ?");
+    QStringList conditions;
+    for (const QString& key : keyColumns)
+        conditions << key + QStringLiteral(" = ?");
+    if (!condition.isEmpty())
+        conditions << condition;
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+}
 
 // ---- BulkStatement -----------------------------------------------------------------------------------
 
@@ -345,17 +374,12 @@ public:
 
 namespace {
 
-QString updateByKeySql(const QString& table, const std::vector<BulkUpdate::Column>& setColumns,
-                       const std::vector<BulkUpdate::Column>& keyColumns)
+QStringList namesOf(const std::vector<BulkUpdate::Column>& columns)
 {
-    QStringList assignments;
-    for (const BulkUpdate::Column& column : setColumns)
-        assignments << column.name + QStringLiteral(" = ?");
-    QStringList conditions;
-    for (const BulkUpdate::Column& column : keyColumns)
-        conditions << column.name + QStringLiteral(" = ?");
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-        .arg(table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+    QStringList names;
+    for (const BulkUpdate::Column& column : columns)
+        names << column.name;
+    return names;
 }
 
 class SqliteUpdate final : public BulkUpdate::Engine {
@@ -445,10 +469,8 @@ public:
         m_rows = 0;
         requireIdle(m_db);
         PGresult* result = PQexecParams(m_db, sql.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-            throwIfRefused(m_db, result, result != nullptr); // frees the result
-            throwPostgres(m_db, nullptr);
-        }
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            throwForResult(m_db, result);
         const char* tuples = PQcmdTuples(result);
         if (tuples && *tuples)
             m_changed += QByteArray(tuples).toLongLong();
@@ -507,7 +529,7 @@ std::unique_ptr<BulkUpdate::Engine> updateEngine(const QSqlDatabase& db, const Q
     if (setColumns.empty() || keyColumns.empty())
         throw Failure(QStringLiteral("データベースエラー: 変える列とキーの列が要ります"));
     if (sqliteHandle(db))
-        return std::make_unique<SqliteUpdate>(db, updateByKeySql(table, setColumns, keyColumns));
+        return std::make_unique<SqliteUpdate>(db, updateByKeySql(table, namesOf(setColumns), namesOf(keyColumns)));
     if (PGconn* pg = postgresHandle(db))
         return std::make_unique<PostgresUpdate>(pg, table, setColumns, keyColumns);
     throw Failure(QStringLiteral("データベースが開いていません"));
@@ -539,9 +561,7 @@ namespace {
 class SqliteInsert final : public BulkInsert::Engine {
 public:
     SqliteInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-        : m_statement(db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(table, columns.join(QStringLiteral(", ")),
-                                   QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))))
+        : m_statement(db, insertSql(table, columns))
     {
     }
     void add(const QVariantList& values) override { m_statement.add(values); }
@@ -605,14 +625,8 @@ public:
             return;
         requireIdle(m_db);
         PGresult* started = PQexec(m_db, m_sql.constData());
-        if (PQresultStatus(started) != PGRES_COPY_IN) {
-            try {
-                throwPostgres(m_db, started);
-            } catch (...) {
-                PQclear(started);
-                throw;
-            }
-        }
+        if (PQresultStatus(started) != PGRES_COPY_IN)
+            throwForResult(m_db, started);
         PQclear(started);
         // Sent in pieces, as psql does; a refusal comes back once the end is sent.
         constexpr qsizetype kPiece = 64 * 1024;

@@ -21,6 +21,13 @@
 // left unfinished on the connection while a native statement runs (finish() it first).
 namespace platform {
 
+// The one-row statements run for many rows: "INSERT INTO table (c1, …) VALUES (?, …)", and
+// "UPDATE table SET c1 = ?, … WHERE k1 = ? AND … [AND condition]", whose values are the new ones followed
+// by the key's (condition is a fixed part of the key, such as "kbn = 1"; empty for none).
+QString insertSql(const QString& table, const QStringList& columns);
+QString updateByKeySql(const QString& table, const QStringList& columns, const QStringList& keyColumns,
+                       const QString& condition = {});
+
 // One statement (INSERT, UPDATE or DELETE) run for many rows inside the caller's unit of work.
 class BulkStatement {
 public:

@@ -2,7 +2,6 @@
 
 #include "StatisticsRules.h"
 #include "common/Judgement.h"
-#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <algorithm>
@@ -141,23 +140,13 @@ void LessonStatistics::loadTallies()
             m_loadedSlot = placement.slot;
         }
     }
-    m_tallies.load(m_db, restOfTallies(), {m_subject, lessonList}, only);
+    m_tallies.load(m_db, QStringLiteral("kamoku = ? AND (kbn <> ? OR kbn IS NULL)"), {m_subject, lessonList}, only);
     // A row the engine did not take for the list but the rules do is read whole as well.
     for (const Row& row : m_tallies.rows())
         if (row.partial && cellValue(row.values[m_kbn]) == lessonList) {
-            completeTallies();
+            m_tallies.complete(m_db);
             break;
         }
-}
-
-QString LessonStatistics::restOfTallies()
-{
-    return QStringLiteral("kamoku = ? AND (kbn <> ? OR kbn IS NULL)");
-}
-
-void LessonStatistics::completeTallies()
-{
-    m_tallies.complete(m_db);
 }
 
 void LessonStatistics::loadStudentRows(const QStringList& students)
@@ -358,7 +347,7 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     if (slot == 0)
         return;
     if (slot != m_loadedSlot)
-        completeTallies();
+        m_tallies.complete(m_db);
     const int slotK = m_shuseki1 + slot - 1;
     const auto isStudentTally = [this, studentTally](const Row& row) {
         return cellValue(row.values[m_kbn]) == studentTally;
@@ -369,7 +358,7 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     }
 
     if (placement.place == LessonPlace::Inserted) {
-        completeTallies();
+        m_tallies.complete(m_db);
         // Every row of the subject moves up one slot from the lesson's slot on.
         for (Row& row : m_tallies.rows()) {
             const std::vector<QVariant> old = row.values;
@@ -416,7 +405,7 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     for (const Row& row : m_tallies.rows())
         if (isStudentTally(row) && isFilledSlot(row.values[slotK]))
             return;
-    completeTallies();
+    m_tallies.complete(m_db);
     m_placement.reset();
     for (Row& row : m_tallies.rows()) {
         const std::vector<QVariant> old = row.values;

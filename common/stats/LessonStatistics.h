@@ -50,8 +50,6 @@ private:
     using Row = LoadedRows::Row;
 
     void loadTallies();
-    static QString restOfTallies();
-    void completeTallies();
     void loadStudentRows(const QStringList& students);
     bool applyDayWindow(const QString& studentNo, std::optional<int> judgement);
     void applyTally(const QString& studentNo, std::optional<int> judgement);

@@ -22,12 +22,17 @@ bool isNullValue(const QVariant& value)
     return value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull();
 }
 
-void appendText(QString& text, const QVariant& value)
+// Appends one part of a key; false for a Null, which never equals anything.
+bool appendKeyPart(QString& text, const QVariant& value)
 {
+    if (isNullValue(value))
+        return false;
     if (value.typeId() == QMetaType::QString)
         text += *static_cast<const QString*>(value.constData());
     else
         text += value.toString();
+    text += kKeySeparator;
+    return true;
 }
 
 } // namespace
@@ -65,12 +70,9 @@ QString LoadedRows::keyOf(const Values& key) const
 {
     QString text;
     text.reserve(24);
-    for (const QVariant& value : key) {
-        if (isNullValue(value))
-            return QString(); // a Null never equals anything
-        appendText(text, value);
-        text += kKeySeparator;
-    }
+    for (const QVariant& value : key)
+        if (!appendKeyPart(text, value))
+            return QString();
     return text;
 }
 
@@ -78,13 +80,9 @@ QString LoadedRows::keyOfRow(const Row& row) const
 {
     QString text;
     text.reserve(24);
-    for (int c : m_keyColumns) {
-        const QVariant& value = row.values[c];
-        if (isNullValue(value))
+    for (int c : m_keyColumns)
+        if (!appendKeyPart(text, row.values[c]))
             return QString();
-        appendText(text, value);
-        text += kKeySeparator;
-    }
     return text;
 }
 
@@ -169,23 +167,23 @@ void LoadedRows::complete(const QSqlDatabase& db)
     const int keys = static_cast<int>(m_keyColumns.size());
     std::vector<QVariant> key(keys);
     for (const Clause& clause : m_partialLoads) {
-    platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                        .arg(names.join(QStringLiteral(", ")), m_table, clause.where),
-                                clause.values);
-    while (query.next()) {
-        for (int i = 0; i < keys; ++i)
-            key[i] = query.value(i);
-        const QString text = keyOf(key);
-        const auto found = text.isNull() ? m_byKey.end() : m_byKey.find(text);
-        if (found == m_byKey.end())
-            continue;
-        Row& row = m_rows[found->second];
-        if (row.isNew || !row.partial)
-            continue;
-        for (std::size_t i = 0; i < missing.size(); ++i)
-            row.values[missing[i]] = query.value(keys + static_cast<int>(i));
-        row.partial = false;
-    }
+        platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                            .arg(names.join(QStringLiteral(", ")), m_table, clause.where),
+                                    clause.values);
+        while (query.next()) {
+            for (int i = 0; i < keys; ++i)
+                key[i] = query.value(i);
+            const QString text = keyOf(key);
+            const auto found = text.isNull() ? m_byKey.end() : m_byKey.find(text);
+            if (found == m_byKey.end())
+                continue;
+            Row& row = m_rows[found->second];
+            if (row.isNew || !row.partial)
+                continue;
+            for (std::size_t i = 0; i < missing.size(); ++i)
+                row.values[missing[i]] = query.value(keys + static_cast<int>(i));
+            row.partial = false;
+        }
     }
     m_partial = false;
     m_partialLoads.clear();
@@ -229,10 +227,7 @@ void LoadedRows::write(const QSqlDatabase& db)
     for (Row& row : m_rows) {
         if (row.isNew) {
             if (!insert)
-                insert = std::make_unique<platform::BulkStatement>(
-                    db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(m_table, m_columns.join(QStringLiteral(", ")),
-                                 QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "))));
+                insert = std::make_unique<platform::BulkStatement>(db, platform::insertSql(m_table, m_columns));
             insert->add(QVariantList(row.values.begin(), row.values.end()));
         }
     }

@@ -1,5 +1,4 @@
 #include "StatisticsRebuild.h"
-#include "RowStatements.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/NativeStatements.h"
@@ -159,13 +158,13 @@ public:
         : m_db(context.attendance), m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
           m_startText(platform::values::toShortDate(m_start)),
           m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
-          m_tallyUpdates(m_db, updateStatement(kTallyTable, slotColumns() + QStringList{"jcnt", "scnt"}, {"kamoku", "Gno"},
+          m_tallyUpdates(m_db, platform::updateByKeySql(kTallyTable, slotColumns() + QStringList{"jcnt", "scnt"}, {"kamoku", "Gno"},
                                                QStringLiteral("kbn = 1"))),
-          m_tallyInserts(m_db, insertStatement(kTallyTable, QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
-          m_subjectRowUpdates(m_db, updateStatement(kWindowTable, dayColumns(), {"gno", "kamoku"})),
-          m_subjectRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
-          m_summaryRowUpdates(m_db, updateStatement(kWindowTable, dayColumns() + QStringList{"SGsur", "renzoku"}, {"gno", "kamoku"})),
-          m_summaryRowInserts(m_db, insertStatement(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns()
+          m_tallyInserts(m_db, platform::insertSql(kTallyTable, QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
+          m_subjectRowUpdates(m_db, platform::updateByKeySql(kWindowTable, dayColumns(), {"gno", "kamoku"})),
+          m_subjectRowInserts(m_db, platform::insertSql(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns())),
+          m_summaryRowUpdates(m_db, platform::updateByKeySql(kWindowTable, dayColumns() + QStringList{"SGsur", "renzoku"}, {"gno", "kamoku"})),
+          m_summaryRowInserts(m_db, platform::insertSql(kWindowTable, QStringList{"gno", "kamoku", "Symd"} + dayColumns()
                                                                       + QStringList{"SGsur", "renzoku"}))
     {
     }
