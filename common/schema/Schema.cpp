@@ -153,7 +153,13 @@ std::vector<TableDef> buildTables()
         addNumbered(window.columns, QStringLiteral("S"), kWindowDays, ColumnType::Integer);
         window.columns.push_back(text("SGsur"));
         window.columns.push_back(integer("renzoku"));
-        window.indexes = {{QStringLiteral("ix_window_student"), {"gno", "kamoku"}, false}};
+        // ix_window_subject_rows answers the look-ups by subject alone (the window start of a subject's first
+        // row, read for every lesson authenticated), which would otherwise scan the whole table: a cost per
+        // lesson that grows with the school. Only on SQLite: there an update rewrites just the indexes whose
+        // columns it changes, and the day cells are in none. On PostgreSQL each row version that leaves its
+        // page takes an entry in every index, which measured more than the scan saves.
+        window.indexes = {{QStringLiteral("ix_window_student"), {"gno", "kamoku"}, false},
+                          {QStringLiteral("ix_window_subject_rows"), {"kamoku"}, false, true}};
         t.push_back(std::move(window));
     }
 
@@ -278,7 +284,8 @@ void createSchema(const QSqlDatabase& db, DatabaseKind kind)
             continue;
         platform::runSql(db, createTableSql(table, engine));
         for (const IndexDef& index : table.indexes)
-            platform::runSql(db, createIndexSql(table, index));
+            if (!index.sqliteOnly || engine == platform::Engine::SQLite)
+                platform::runSql(db, createIndexSql(table, index));
     }
     transaction.commit();
 }

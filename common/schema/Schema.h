@@ -19,6 +19,7 @@ struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
+    bool sqliteOnly = false; // made on SQLite alone (see the table's note)
 };
 
 struct TableDef {

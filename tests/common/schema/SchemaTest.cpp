@@ -161,7 +161,8 @@ TEST_P(SchemaTest, LookupIndexesExist)
     const QStringList attendance = indexNames(ctx.attendance);
     for (const TableDef& table : common::schema::tables())
         for (const auto& index : table.indexes)
-            EXPECT_TRUE((table.database == DatabaseKind::Master ? master : attendance).contains(index.name.toLower()))
+            EXPECT_EQ((table.database == DatabaseKind::Master ? master : attendance).contains(index.name.toLower()),
+                      !index.sqliteOnly || platform::engineOf(ctx.attendance) == platform::Engine::SQLite)
                 << index.name.toStdString();
 }
 
