@@ -746,9 +746,10 @@ public:
     {
         if (sqlite3_column_type(m_statement, column) == SQLITE_NULL)
             return {};
-        const void* chars = sqlite3_column_text16(m_statement, column);
-        const int bytes = sqlite3_column_bytes16(m_statement, column);
-        return chars ? QString(static_cast<const QChar*>(chars), bytes / 2) : QString(QLatin1String(""));
+        // As stored (UTF-8): asking SQLite for UTF-16 would convert into a buffer of its own first.
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        const int bytes = sqlite3_column_bytes(m_statement, column);
+        return chars && bytes > 0 ? QString::fromUtf8(chars, bytes) : QString(QLatin1String(""));
     }
     std::optional<qint64> wholeNumber(int column) const override
     {

@@ -114,9 +114,10 @@ Stored storeContent(common::AppContext& context, TouchLineReader& lineReader, co
     const std::vector<RawLine> lines = splitLines(content.mid(start));
     if (!lines.empty())
         stored.rejected = lineReader.recordLines(lines, stored.recorded);
-    rememberStored(context.attendance, source, content);
+    QStringList sources{source};
     if (!alsoRemember.isEmpty())
-        rememberStored(context.attendance, alsoRemember, content);
+        sources << alsoRemember;
+    rememberStored(context.attendance, sources, content);
     platform::testHook("intake-before-commit");
     transaction.commit();
     platform::testHook("intake-after-commit");

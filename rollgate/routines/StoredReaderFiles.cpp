@@ -1,8 +1,9 @@
 #include "StoredReaderFiles.h"
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
+#include "platform/Failure.h"
 #include "platform/NativeStatements.h"
-#include <openssl/sha.h>
+#include <openssl/evp.h>
 
 namespace rollgate {
 
@@ -10,9 +11,14 @@ namespace {
 
 QString digestOf(const QByteArray& bytes)
 {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()), digest);
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
+    // Fetched once: OpenSSL's one-call SHA256() looks the algorithm up again on every call, which cost more
+    // than hashing a reader file.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!sha256 || EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, sha256, nullptr) != 1)
+        throw platform::Failure(QStringLiteral("SHA-256 を計算できません"));
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
 }
 
 } // namespace
@@ -38,14 +44,17 @@ qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, con
     return bytes;
 }
 
-void rememberStored(const QSqlDatabase& attendance, const QString& source, const QByteArray& content)
+void rememberStored(const QSqlDatabase& attendance, const QStringList& sources, const QByteArray& content)
 {
+    const QString digest = digestOf(content);
     platform::BulkStatement forget(attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル WHERE Fsource = ?"));
-    forget.add({source});
+    for (const QString& source : sources)
+        forget.add({source});
     forget.flush();
     platform::BulkStatement remember(
         attendance, QStringLiteral("INSERT INTO 取込済み読取ファイル (Fsource, Fbytes, Fdigest) VALUES (?, ?, ?)"));
-    remember.add({source, static_cast<qlonglong>(content.size()), digestOf(content)});
+    for (const QString& source : sources)
+        remember.add({source, static_cast<qlonglong>(content.size()), digest});
     remember.flush();
 }
 

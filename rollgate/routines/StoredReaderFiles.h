@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // What the reader intake has stored from each reader file. A file read again (its deletion failed, or the
 // program died between storing and deleting) must not bring back touches of a lesson authenticated
@@ -18,7 +19,7 @@ void ensureStoredReaderFiles(const QSqlDatabase& attendance);
 // last store when content still starts with exactly them, else 0 (another file under the same name).
 qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, const QByteArray& content);
 
-// Remembers that all of content is stored from this source.
-void rememberStored(const QSqlDatabase& attendance, const QString& source, const QByteArray& content);
+// Remembers that all of content is stored from each of these sources.
+void rememberStored(const QSqlDatabase& attendance, const QStringList& sources, const QByteArray& content);
 
 } // namespace rollgate
