@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QSqlError>
+#include <QStringEncoder>
 #include <algorithm>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -88,39 +89,64 @@ void giveBack(sqlite3* db, sqlite3_stmt* statement)
     connection->second.idle[QByteArray(sqlite3_sql(statement))].push_back(statement);
 }
 
-void bindSqlite(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values)
-{
-    if (values.size() != sqlite3_bind_parameter_count(statement))
-        throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
-    for (int i = 0; i < values.size(); ++i) {
-        const QVariant& value = values[i];
-        int rc = SQLITE_OK;
-        if (isNullValue(value)) {
-            rc = sqlite3_bind_null(statement, i + 1);
-        } else {
-            switch (value.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::LongLong:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::Bool:
-                rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
-                break;
-            default: {
-                // UTF-8, the databases' own encoding: SQLite would otherwise convert every UTF-16 value itself.
-                const QByteArray text = value.toString().toUtf8();
-                rc = sqlite3_bind_text(statement, i + 1, text.constData(), static_cast<int>(text.size()),
-                                       SQLITE_TRANSIENT);
+// Binds a statement's parameters. Texts are converted into buffers kept for the statement's life and
+// bound without a copy of SQLite's own: thousands of rows go through one statement, and a conversion and
+// a copy, each with its allocation, per text cost more than SQLite's work on the row. A buffer is only
+// written again when its parameter is bound again, and the statement's bindings are cleared before the
+// buffers go (giveBack).
+class SqliteBindings {
+public:
+    void bind(sqlite3* db, sqlite3_stmt* statement, const QVariantList& values)
+    {
+        if (values.size() != sqlite3_bind_parameter_count(statement))
+            throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
+        if (m_texts.size() < static_cast<size_t>(values.size()))
+            m_texts.resize(values.size());
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant& value = values[i];
+            int rc = SQLITE_OK;
+            if (isNullValue(value)) {
+                rc = sqlite3_bind_null(statement, i + 1);
+            } else {
+                switch (value.typeId()) {
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                case QMetaType::UInt:
+                case QMetaType::Short:
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+                    break;
+                case QMetaType::Double:
+                    rc = sqlite3_bind_double(statement, i + 1, value.toDouble());
+                    break;
+                case QMetaType::QString:
+                    rc = bindText(statement, i, *static_cast<const QString*>(value.constData()));
+                    break;
+                default:
+                    rc = bindText(statement, i, value.toString());
+                }
             }
-            }
+            if (rc != SQLITE_OK)
+                throwSqlite(db, rc);
         }
-        if (rc != SQLITE_OK)
-            throwSqlite(db, rc);
     }
-}
+
+private:
+    // UTF-8, the databases' own encoding: SQLite would otherwise convert every UTF-16 value itself.
+    int bindText(sqlite3_stmt* statement, int index, QStringView text)
+    {
+        std::vector<char>& buffer = m_texts[index];
+        const auto room = static_cast<size_t>(m_utf8.requiredSpace(text.size())) + 1;
+        if (buffer.size() < room)
+            buffer.resize(room);
+        const char* end = m_utf8.appendToBuffer(buffer.data(), text);
+        return sqlite3_bind_text(statement, index + 1, buffer.data(), static_cast<int>(end - buffer.data()),
+                                 SQLITE_STATIC);
+    }
+
+    std::vector<std::vector<char>> m_texts; // by parameter
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+};
 
 // ---- PostgreSQL --------------------------------------------------------------------------------------
 
@@ -254,7 +280,7 @@ public:
 
     void add(const QVariantList& values) override
     {
-        bindSqlite(m_db, m_statement, values);
+        m_bindings.bind(m_db, m_statement, values);
         const int rc = sqlite3_step(m_statement);
         sqlite3_reset(m_statement);
         if (rc != SQLITE_DONE && rc != SQLITE_ROW)
@@ -266,6 +292,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement;
+    SqliteBindings m_bindings;
 };
 
 class PostgresBulk final : public BulkStatement::Engine {
@@ -707,7 +734,7 @@ public:
         : m_db(db), m_statement(takeStatement(db, sql))
     {
         try {
-            bindSqlite(db, m_statement, values);
+            m_bindings.bind(db, m_statement, values);
         } catch (...) {
             giveBack(db, m_statement);
             throw;
@@ -768,6 +795,7 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_statement;
+    SqliteBindings m_bindings;
 };
 
 // PostgreSQL's type numbers of the kinds that do not come as text.
