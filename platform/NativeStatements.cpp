@@ -711,6 +711,7 @@ public:
     virtual QVariant value(int column) const = 0;
     virtual QString text(int column) const = 0;
     virtual std::optional<qint64> wholeNumber(int column) const = 0;
+    virtual std::optional<QUtf8StringView> textView(int column) const = 0;
 };
 
 namespace {
@@ -777,6 +778,13 @@ public:
         const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
         const int bytes = sqlite3_column_bytes(m_statement, column);
         return chars && bytes > 0 ? QString::fromUtf8(chars, bytes) : QString(QLatin1String(""));
+    }
+    std::optional<QUtf8StringView> textView(int column) const override
+    {
+        if (sqlite3_column_type(m_statement, column) != SQLITE_TEXT)
+            return std::nullopt;
+        const auto* chars = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+        return QUtf8StringView(chars ? chars : "", chars ? sqlite3_column_bytes(m_statement, column) : 0);
     }
     std::optional<qint64> wholeNumber(int column) const override
     {
@@ -857,6 +865,23 @@ public:
             return {};
         return QString::fromUtf8(raw(column), PQgetlength(m_result, m_row, column));
     }
+    std::optional<QUtf8StringView> textView(int column) const override
+    {
+        if (isNull(column))
+            return std::nullopt;
+        switch (PQftype(m_result, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+        case kFloat4:
+        case kFloat8:
+        case kNumeric:
+        case kBool:
+            return std::nullopt;
+        default:
+            return QUtf8StringView(raw(column), PQgetlength(m_result, m_row, column));
+        }
+    }
     std::optional<qint64> wholeNumber(int column) const override
     {
         if (isNull(column))
@@ -924,5 +949,6 @@ bool NativeQuery::isNull(int column) const { return m_engine->isNull(column); }
 QVariant NativeQuery::value(int column) const { return m_engine->value(column); }
 QString NativeQuery::text(int column) const { return m_engine->text(column); }
 std::optional<qint64> NativeQuery::wholeNumber(int column) const { return m_engine->wholeNumber(column); }
+std::optional<QUtf8StringView> NativeQuery::textView(int column) const { return m_engine->textView(column); }
 
 } // namespace platform

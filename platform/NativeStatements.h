@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
@@ -123,6 +124,9 @@ public:
     QString text(int column) const;
     // A whole number stored as one (or as text of one); nullopt for NULL and anything else.
     std::optional<qint64> wholeNumber(int column) const;
+    // The text of a column that holds text (value() gives it as a QString), where the engine keeps it:
+    // valid until next(). nullopt for NULL and for numbers.
+    std::optional<QUtf8StringView> textView(int column) const;
 
     class Engine;
 

@@ -4,6 +4,8 @@
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 
+#include <QAnyStringView>
+#include <QHashFunctions>
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -11,8 +13,6 @@
 namespace common::stats {
 
 namespace {
-
-constexpr QChar kKeySeparator = QChar(0x1f);
 
 // Null as the engines see a bound value: a null variant, or a null text inside one.
 bool isNullValue(const QVariant& value)
@@ -22,18 +22,37 @@ bool isNullValue(const QVariant& value)
     return value.typeId() == QMetaType::QString && static_cast<const QString*>(value.constData())->isNull();
 }
 
-// Appends one part of a key; false for a Null, which never equals anything.
-bool appendKeyPart(QString& text, const QVariant& value)
+// One part of a key as text; false for a Null, which never equals anything.
+bool keyPart(QString& part, const QVariant& value)
 {
     if (isNullValue(value))
         return false;
-    if (value.typeId() == QMetaType::QString)
-        text += *static_cast<const QString*>(value.constData());
-    else
-        text += value.toString();
-    text += kKeySeparator;
+    part = value.typeId() == QMetaType::QString ? *static_cast<const QString*>(value.constData()) : value.toString();
     return true;
 }
+
+// The texts a column's last rows held. Rows read together repeat their codes, dates and student numbers,
+// and a text taken from here shares what is kept instead of being allocated anew for every row.
+class RecentTexts {
+public:
+    QVariant take(QUtf8StringView text)
+    {
+        for (const QVariant& kept : m_kept)
+            if (QAnyStringView::equal(text, *static_cast<const QString*>(kept.constData())))
+                return kept;
+        QVariant made(text.isEmpty() ? QString(QLatin1String("")) : text.toString());
+        if (m_kept.size() < kKept)
+            m_kept.push_back(made);
+        else
+            m_kept[m_next++ % kKept] = made;
+        return made;
+    }
+
+private:
+    static constexpr std::size_t kKept = 8;
+    std::vector<QVariant> m_kept;
+    std::size_t m_next = 0;
+};
 
 } // namespace
 
@@ -42,6 +61,8 @@ LoadedRows::LoadedRows(QString table, QStringList columns, QStringList keyColumn
 {
     if (m_columns.size() > kMaxColumns)
         throw platform::Failure(QStringLiteral("%1: 列が多すぎます").arg(m_table));
+    if (keyColumns.size() > kMaxKeyColumns)
+        throw platform::Failure(QStringLiteral("%1: キーの列が多すぎます").arg(m_table));
     for (const QString& key : keyColumns)
         m_keyColumns.push_back(column(key));
     const schema::TableDef* definition = schema::findTable(m_table);
@@ -65,33 +86,37 @@ int LoadedRows::column(const QString& name) const
     return index;
 }
 
-template <typename Values>
-QString LoadedRows::keyOf(const Values& key) const
+std::size_t LoadedRows::KeyHash::operator()(const Key& key) const noexcept
 {
-    QString text;
-    text.reserve(24);
-    for (const QVariant& value : key)
-        if (!appendKeyPart(text, value))
-            return QString();
-    return text;
+    return qHashMulti(0, key.parts[0], key.parts[1], key.parts[2]);
 }
 
-QString LoadedRows::keyOfRow(const Row& row) const
+template <typename Values>
+std::optional<LoadedRows::Key> LoadedRows::keyOf(const Values& key) const
 {
-    QString text;
-    text.reserve(24);
-    for (int c : m_keyColumns)
-        if (!appendKeyPart(text, row.values[c]))
-            return QString();
-    return text;
+    Key made;
+    std::size_t i = 0;
+    for (const QVariant& value : key)
+        if (i >= made.parts.size() || !keyPart(made.parts[i++], value))
+            return std::nullopt;
+    return made;
+}
+
+std::optional<LoadedRows::Key> LoadedRows::keyOfRow(const Row& row) const
+{
+    Key made;
+    for (std::size_t i = 0; i < m_keyColumns.size(); ++i)
+        if (!keyPart(made.parts[i], row.values[m_keyColumns[i]]))
+            return std::nullopt;
+    return made;
 }
 
 void LoadedRows::index(std::size_t position)
 {
-    QString key = keyOfRow(m_rows[position]);
-    if (key.isNull())
+    std::optional<Key> key = keyOfRow(m_rows[position]);
+    if (!key)
         return;
-    m_byKey.emplace(std::move(key), position); // the first row of a key stays the one found
+    m_byKey.emplace(std::move(*key), position); // the first row of a key stays the one found
 }
 
 void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVariantList& values,
@@ -120,18 +145,24 @@ void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVaria
     platform::NativeQuery query(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                         .arg(names.join(QStringLiteral(", ")), m_table, where),
                                 values);
+    std::vector<RecentTexts> recent(read.size());
     while (query.next()) {
         Row row;
         row.values.resize(count);
-        for (std::size_t i = 0; i < read.size(); ++i)
-            row.values[read[i]] = query.value(static_cast<int>(i));
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const int column = static_cast<int>(i);
+            if (const std::optional<QUtf8StringView> text = query.textView(column))
+                row.values[read[i]] = recent[i].take(*text);
+            else
+                row.values[read[i]] = query.value(column);
+        }
         row.partial = partial;
-        QString key = keyOfRow(row);
-        if (key.isNull() || m_byKey.count(key))
+        std::optional<Key> key = keyOfRow(row);
+        if (!key || m_byKey.count(*key))
             m_ambiguous = true;
         m_rows.push_back(std::move(row));
-        if (!key.isNull())
-            m_byKey.emplace(std::move(key), m_rows.size() - 1);
+        if (key)
+            m_byKey.emplace(std::move(*key), m_rows.size() - 1);
     }
     if (partial) {
         if (m_partial && m_partialRead != read)
@@ -173,8 +204,8 @@ void LoadedRows::complete(const QSqlDatabase& db)
         while (query.next()) {
             for (int i = 0; i < keys; ++i)
                 key[i] = query.value(i);
-            const QString text = keyOf(key);
-            const auto found = text.isNull() ? m_byKey.end() : m_byKey.find(text);
+            const std::optional<Key> text = keyOf(key);
+            const auto found = text ? m_byKey.find(*text) : m_byKey.end();
             if (found == m_byKey.end())
                 continue;
             Row& row = m_rows[found->second];
@@ -191,10 +222,10 @@ void LoadedRows::complete(const QSqlDatabase& db)
 
 LoadedRows::Row* LoadedRows::find(std::initializer_list<QVariant> key)
 {
-    const QString text = keyOf(key);
-    if (text.isNull())
+    const std::optional<Key> text = keyOf(key);
+    if (!text)
         return nullptr;
-    const auto found = m_byKey.find(text);
+    const auto found = m_byKey.find(*text);
     return found == m_byKey.end() ? nullptr : &m_rows[found->second];
 }
 

@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <bitset>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,10 +71,23 @@ public:
     // Writes new and changed rows; afterwards every row counts as stored and unchanged.
     void write(const QSqlDatabase& db);
 
+    // The most key columns a table kept this way has (the lesson tallies: subject, kind, student).
+    static constexpr int kMaxKeyColumns = 3;
+
 private:
+    // A row's key values as texts (sharing the row's own where they are texts already).
+    struct Key {
+        std::array<QString, kMaxKeyColumns> parts;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& key) const noexcept;
+    };
+
+    // nullopt when a part is Null: such a key matches nothing.
     template <typename Values>
-    QString keyOf(const Values& key) const;
-    QString keyOfRow(const Row& row) const;
+    std::optional<Key> keyOf(const Values& key) const;
+    std::optional<Key> keyOfRow(const Row& row) const;
     void index(std::size_t position);
 
     QString m_table;
@@ -80,7 +95,7 @@ private:
     std::vector<platform::ColumnType> m_types; // of m_columns
     std::vector<int> m_keyColumns;
     std::deque<Row> m_rows;
-    std::unordered_map<QString, std::size_t> m_byKey;
+    std::unordered_map<Key, std::size_t, KeyHash> m_byKey;
     bool m_ambiguous = false;
     bool m_partial = false;
     std::vector<int> m_partialRead; // the columns a partial load read
