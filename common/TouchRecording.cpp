@@ -6,6 +6,7 @@
 #include <QHash>
 #include <algorithm>
 #include <QSet>
+#include <unordered_map>
 
 namespace common {
 
@@ -50,6 +51,10 @@ size_t qHash(const RowKey& key, size_t seed = 0)
 {
     return qHashMulti(seed, key.card, key.date, key.period, key.subject);
 }
+
+struct RowKeyHash {
+    size_t operator()(const RowKey& key) const noexcept { return qHash(key); }
+};
 
 // The bytes of a time or date already in its stored form, which normalizing would give back unchanged.
 bool twoDigitsAt(const QString& text, int at, int below)
@@ -232,7 +237,7 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
 void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
 {
     struct Pending {
-        QVariantList key;
+        const RowKey* key; // in the index below, where it stays put
         RowState row;
     };
     // Every touch is checked before anything is read, as with RecordTouch.
@@ -287,36 +292,49 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
 
     // Each row takes its touches in their order and is written once.
     std::vector<Pending> pending;
-    QHash<RowKey, qsizetype> index;
+    std::unordered_map<RowKey, size_t, RowKeyHash> index;
+    index.reserve(touches.size());
     for (size_t i = 0; i < touches.size(); ++i) {
         const Touch& touch = touches[i];
-        const RowKey key{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)};
-        auto found = index.constFind(key);
-        const bool touchedEarlierInBatch = found != index.constEnd();
-        if (found == index.constEnd()) {
-            const auto existing = stored.constFind(key);
-            pending.push_back({{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)},
-                               existing != stored.constEnd() ? existing.value() : newRow()});
-            found = index.insert(key, static_cast<qsizetype>(pending.size()) - 1);
+        const auto [found, first] =
+            index.try_emplace(RowKey{text(touch.cardNo), checked[i].date, touch.period, text(touch.subject)},
+                              pending.size());
+        if (first) {
+            const auto existing = stored.constFind(found->first);
+            pending.push_back({&found->first, existing != stored.constEnd() ? existing.value() : newRow()});
         }
-        Pending& pendingRow = pending[found.value()];
-        fold(context, pendingRow.row, checked[i].time, touch.mode, touch.period,
-             pendingRow.row.exists || touchedEarlierInBatch);
+        Pending& pendingRow = pending[found->second];
+        // A row made by an earlier touch of the batch is there for this one.
+        fold(context, pendingRow.row, checked[i].time, touch.mode, touch.period, pendingRow.row.exists || !first);
         context.currentPeriod = touch.period;
     }
 
     // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
     // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
+    QVariantList values;
+    values.reserve(8);
     platform::BulkStatement update(context.attendance, kUpdate);
-    for (const Pending& row : pending)
-        if (row.row.exists)
-            update.add(QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText} + row.key);
+    for (const Pending& row : pending) {
+        if (!row.row.exists)
+            continue;
+        const RowKey& key = *row.key;
+        values.clear();
+        values << row.row.entry << row.row.exit << row.row.code << row.row.codeText << key.card << key.date
+               << key.period << key.subject;
+        update.add(values);
+    }
     update.flush();
     platform::BulkInsert insert(context.attendance, QStringLiteral("出席データ"),
                                 {"Sgno", "Sdate", "Sjigen", "Skamoku", "Stime", "Etime", "Shantei", "ShanteiN"});
-    for (const Pending& row : pending)
-        if (!row.row.exists)
-            insert.add(row.key + QVariantList{row.row.entry, row.row.exit, row.row.code, row.row.codeText});
+    for (const Pending& row : pending) {
+        if (row.row.exists)
+            continue;
+        const RowKey& key = *row.key;
+        values.clear();
+        values << key.card << key.date << key.period << key.subject << row.row.entry << row.row.exit << row.row.code
+               << row.row.codeText;
+        insert.add(values);
+    }
     insert.finish();
 }
 

@@ -486,9 +486,9 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
     // The lines of a file share a few dates and subjects: the texts of the line before are used again.
     QString date;
     QString subject;
-    QList<QStringView> fields;
+    std::vector<QStringView> fields; // of the current line, empty ones included; kept from line to line
     auto field = [&fields](int n) -> std::optional<QStringView> {
-        if (n < 1 || n > fields.size())
+        if (n < 1 || n > static_cast<int>(fields.size()))
             return std::nullopt;
         return fields.at(n - 1);
     };
@@ -504,7 +504,15 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
         }
         if (line.text->isEmpty())
             continue; // a blank line holds no touch
-        fields = QStringView(*line.text).split(u',');
+        fields.clear();
+        const QStringView text(*line.text);
+        for (qsizetype from = 0;;) {
+            const qsizetype comma = text.indexOf(u',', from);
+            fields.push_back(text.sliced(from, (comma < 0 ? text.size() : comma) - from));
+            if (comma < 0)
+                break;
+            from = comma + 1;
+        }
         const std::optional<QStringView> cardField = field(m_format.gno);
         if (!cardField || !isKeyField(*cardField) || cardField->isEmpty()) {
             rejected.push_back(line);
