@@ -844,20 +844,17 @@ public:
     {
         if (isNull(column))
             return {};
-        switch (PQftype(m_result, column)) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
+        switch (kindOf(column)) {
+        case Kind::Whole:
             return QVariant(static_cast<qlonglong>(rawView(column).toLongLong()));
-        case kFloat4:
-        case kFloat8:
-        case kNumeric:
+        case Kind::Real:
             return QVariant(rawView(column).toDouble());
-        case kBool:
+        case Kind::Boolean:
             return QVariant(raw(column)[0] == 't');
-        default:
-            return text(column);
+        case Kind::Text:
+            break;
         }
+        return text(column);
     }
     QString text(int column) const override
     {
@@ -867,40 +864,46 @@ public:
     }
     std::optional<QUtf8StringView> textView(int column) const override
     {
-        if (isNull(column))
+        if (isNull(column) || kindOf(column) != Kind::Text)
             return std::nullopt;
-        switch (PQftype(m_result, column)) {
-        case kInt2:
-        case kInt4:
-        case kInt8:
-        case kFloat4:
-        case kFloat8:
-        case kNumeric:
-        case kBool:
-            return std::nullopt;
-        default:
-            return QUtf8StringView(raw(column), PQgetlength(m_result, m_row, column));
-        }
+        return QUtf8StringView(raw(column), PQgetlength(m_result, m_row, column));
     }
     std::optional<qint64> wholeNumber(int column) const override
     {
         if (isNull(column))
             return std::nullopt;
+        switch (kindOf(column)) {
+        case Kind::Whole:
+            return rawView(column).toLongLong();
+        case Kind::Real:
+            return wholeNumberOfDouble(rawView(column).toDouble());
+        case Kind::Boolean:
+        case Kind::Text:
+            break;
+        }
+        return wholeNumberOfText(text(column));
+    }
+
+private:
+    // How a column's values are read: all but numbers and truth values come as text.
+    enum class Kind { Whole, Real, Boolean, Text };
+    Kind kindOf(int column) const
+    {
         switch (PQftype(m_result, column)) {
         case kInt2:
         case kInt4:
         case kInt8:
-            return rawView(column).toLongLong();
+            return Kind::Whole;
         case kFloat4:
         case kFloat8:
         case kNumeric:
-            return wholeNumberOfDouble(rawView(column).toDouble());
+            return Kind::Real;
+        case kBool:
+            return Kind::Boolean;
         default:
-            return wholeNumberOfText(text(column));
+            return Kind::Text;
         }
     }
-
-private:
     const char* raw(int column) const { return PQgetvalue(m_result, m_row, column); }
     // Numbers are read where libpq holds them: a copy per value cost more than the conversion.
     QByteArrayView rawView(int column) const
