@@ -44,8 +44,9 @@ qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, con
     return bytes;
 }
 
-void rememberStored(const QSqlDatabase& attendance, const QStringList& sources, const QByteArray& content)
+void rememberStored(const QSqlDatabase& attendance, QStringList sources, const QByteArray& content)
 {
+    sources.removeDuplicates(); // one row a source
     const QString digest = digestOf(content);
     platform::BulkStatement forget(attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル WHERE Fsource = ?"));
     for (const QString& source : sources)

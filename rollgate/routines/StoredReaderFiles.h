@@ -20,6 +20,6 @@ void ensureStoredReaderFiles(const QSqlDatabase& attendance);
 qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, const QByteArray& content);
 
 // Remembers that all of content is stored from each of these sources.
-void rememberStored(const QSqlDatabase& attendance, const QStringList& sources, const QByteArray& content);
+void rememberStored(const QSqlDatabase& attendance, QStringList sources, const QByteArray& content);
 
 } // namespace rollgate
