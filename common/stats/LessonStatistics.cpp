@@ -361,7 +361,7 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
         m_tallies.complete(m_db);
         // Every row of the subject moves up one slot from the lesson's slot on.
         for (Row& row : m_tallies.rows()) {
-            const std::vector<QVariant> old = row.values;
+            const std::vector<QVariant> old(row.values.begin(), row.values.end());
             LoadedRows::set(row, slotK, QString(QLatin1String("")));
             LoadedRows::set(row, m_jigen1 + slot - 1, 0);
             for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
@@ -408,7 +408,7 @@ void LessonStatistics::applyTally(const QString& studentNo, std::optional<int> j
     m_tallies.complete(m_db);
     m_placement.reset();
     for (Row& row : m_tallies.rows()) {
-        const std::vector<QVariant> old = row.values;
+        const std::vector<QVariant> old(row.values.begin(), row.values.end());
         for (int i = slot; i < kMaxLessonsPerSubject; ++i) {
             LoadedRows::set(row, m_shuseki1 + i - 1, old[m_shuseki1 + i]);
             LoadedRows::set(row, m_jigen1 + i - 1, old[m_jigen1 + i]);

@@ -147,8 +147,7 @@ void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVaria
                                 values);
     std::vector<RecentTexts> recent(read.size());
     while (query.next()) {
-        Row row;
-        row.values.resize(count);
+        Row row = blankRow();
         for (std::size_t i = 0; i < read.size(); ++i) {
             const int column = static_cast<int>(i);
             if (const std::optional<QUtf8StringView> text = query.textView(column))
@@ -229,10 +228,17 @@ LoadedRows::Row* LoadedRows::find(std::initializer_list<QVariant> key)
     return found == m_byKey.end() ? nullptr : &m_rows[found->second];
 }
 
+LoadedRows::Row LoadedRows::blankRow()
+{
+    // Made with the arena's allocator: a vector moved keeps it, one assigned would not.
+    return Row{std::pmr::vector<QVariant>(static_cast<std::size_t>(m_columns.size()),
+                                          std::pmr::polymorphic_allocator<QVariant>(&m_arena)),
+               {}, false, false};
+}
+
 LoadedRows::Row& LoadedRows::add(std::initializer_list<QVariant> key)
 {
-    Row row;
-    row.values.resize(m_columns.size());
+    Row row = blankRow();
     row.isNew = true;
     std::size_t i = 0;
     for (const QVariant& value : key) {

@@ -8,6 +8,7 @@
 #include <bitset>
 #include <deque>
 #include <initializer_list>
+#include <memory_resource>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -28,7 +29,7 @@ public:
     static constexpr int kMaxColumns = 128;
 
     struct Row {
-        std::vector<QVariant> values;
+        std::pmr::vector<QVariant> values; // from the rows' arena
         std::bitset<kMaxColumns> set; // columns changed since the rows were read or last written
         bool isNew = false;
         bool partial = false; // read without some columns (see complete())
@@ -66,7 +67,7 @@ public:
         row.set[column] = true;
     }
 
-    std::deque<Row>& rows() { return m_rows; }
+    std::pmr::deque<Row>& rows() { return m_rows; }
 
     // Writes new and changed rows; afterwards every row counts as stored and unchanged.
     void write(const QSqlDatabase& db);
@@ -88,14 +89,18 @@ private:
     template <typename Values>
     std::optional<Key> keyOf(const Values& key) const;
     std::optional<Key> keyOfRow(const Row& row) const;
+    Row blankRow(); // every column Null
     void index(std::size_t position);
 
     QString m_table;
     QStringList m_columns;
     std::vector<platform::ColumnType> m_types; // of m_columns
     std::vector<int> m_keyColumns;
-    std::deque<Row> m_rows;
-    std::unordered_map<Key, std::size_t, KeyHash> m_byKey;
+    // The rows and their index come from one arena, given back whole with this object: a unit of work
+    // reads thousands of rows, and allocating and freeing each piece alone cost more than reading it.
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::pmr::deque<Row> m_rows{&m_arena};
+    std::pmr::unordered_map<Key, std::size_t, KeyHash> m_byKey{&m_arena};
     bool m_ambiguous = false;
     bool m_partial = false;
     std::vector<int> m_partialRead; // the columns a partial load read
