@@ -219,6 +219,15 @@ QByteArray postgresText(const QVariant& value)
     }
 }
 
+// The parameter array libpq takes: a null pointer for NULL.
+std::vector<const char*> parameterPointers(const std::vector<QByteArray>& texts)
+{
+    std::vector<const char*> pointers(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        pointers[i] = texts[i].isNull() ? nullptr : texts[i].constData();
+    return pointers;
+}
+
 // The connection must be free for work of ours. Qt's driver leaves the end of a statement's results unread
 // until its own next statement, and a read that was finished early keeps its remaining rows on the wire:
 // those are taken here (callers finish() every Qt query first, so no one still reads them).
@@ -317,9 +326,7 @@ public:
         requireIdle(m_db);
         if (PQenterPipelineMode(m_db) != 1)
             throwPostgres(m_db, nullptr);
-        std::vector<const char*> pointers(m_pending.size());
-        for (size_t i = 0; i < m_pending.size(); ++i)
-            pointers[i] = m_pending[i].isNull() ? nullptr : m_pending[i].constData();
+        const std::vector<const char*> pointers = parameterPointers(m_pending);
         bool sent = PQsendPrepare(m_db, "", m_sql.constData(), m_parameters, nullptr) == 1;
         for (int row = 0; sent && row < m_rows; ++row)
             sent = PQsendQueryPrepared(m_db, "", m_parameters, pointers.data() + size_t(row) * m_parameters,
@@ -462,22 +469,25 @@ public:
     {
         if (values.size() != m_width)
             throw Failure(QStringLiteral("データベースエラー: 値の数が列の数と合いません"));
+        std::vector<QByteArray> texts;
+        texts.reserve(values.size());
+        for (const QVariant& value : values)
+            texts.push_back(postgresText(value));
         // A key given again waits for the rows before it: the list would leave it to chance which one
         // the server takes.
         QByteArray key;
         bool nullKey = false;
         for (int i = m_width - m_keys; i < m_width; ++i) {
-            const QByteArray part = postgresText(values[i]);
-            nullKey = nullKey || part.isNull();
-            key += part;
+            nullKey = nullKey || texts[i].isNull();
+            key += texts[i];
             key += '\0';
         }
         if (!nullKey && !m_pendingKeys.insert(key).second) {
             flush();
             m_pendingKeys.insert(key);
         }
-        for (const QVariant& value : values)
-            m_pending.push_back(postgresText(value));
+        for (QByteArray& text : texts)
+            m_pending.push_back(std::move(text));
         if (++m_rows == m_rowsPerStatement)
             flush();
     }
@@ -487,9 +497,7 @@ public:
         if (m_rows == 0)
             return;
         const QByteArray sql = statementFor(m_rows);
-        std::vector<const char*> pointers(m_pending.size());
-        for (size_t i = 0; i < m_pending.size(); ++i)
-            pointers[i] = m_pending[i].isNull() ? nullptr : m_pending[i].constData();
+        const std::vector<const char*> pointers = parameterPointers(m_pending);
         const int parameters = static_cast<int>(m_pending.size());
         m_pending.clear();
         m_pendingKeys.clear();
@@ -818,21 +826,13 @@ public:
         if (values.size() != parameters)
             throw Failure(QStringLiteral("データベースエラー: 値の数が文の?の数と合いません"));
         std::vector<QByteArray> held;
-        std::vector<const char*> pointers;
         for (const QVariant& value : values)
             held.push_back(postgresText(value));
-        for (const QByteArray& value : held)
-            pointers.push_back(value.isNull() ? nullptr : value.constData());
+        const std::vector<const char*> pointers = parameterPointers(held);
         requireIdle(db);
         m_result = PQexecParams(db, text.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
-        if (PQresultStatus(m_result) != PGRES_TUPLES_OK) {
-            try {
-                throwPostgres(db, m_result);
-            } catch (...) {
-                PQclear(m_result);
-                throw;
-            }
-        }
+        if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
+            throwForResult(db, m_result); // frees it; no destructor runs for a constructor that throws
         m_rows = PQntuples(m_result);
     }
     ~PostgresQuery() override { PQclear(m_result); }

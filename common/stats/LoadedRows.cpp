@@ -111,12 +111,11 @@ std::optional<LoadedRows::Key> LoadedRows::keyOfRow(const Row& row) const
     return made;
 }
 
-void LoadedRows::index(std::size_t position)
+bool LoadedRows::index(std::size_t position)
 {
     std::optional<Key> key = keyOfRow(m_rows[position]);
-    if (!key)
-        return;
-    m_byKey.emplace(std::move(*key), position); // the first row of a key stays the one found
+    // The first row of a key stays the one found.
+    return key && m_byKey.emplace(std::move(*key), position).second;
 }
 
 void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVariantList& values,
@@ -156,12 +155,9 @@ void LoadedRows::load(const QSqlDatabase& db, const QString& where, const QVaria
                 row.values[read[i]] = query.value(column);
         }
         row.partial = partial;
-        std::optional<Key> key = keyOfRow(row);
-        if (!key || m_byKey.count(*key))
-            m_ambiguous = true;
         m_rows.push_back(std::move(row));
-        if (key)
-            m_byKey.emplace(std::move(*key), m_rows.size() - 1);
+        if (!index(m_rows.size() - 1))
+            m_ambiguous = true;
     }
     if (partial) {
         if (m_partial && m_partialRead != read)

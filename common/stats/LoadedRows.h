@@ -90,7 +90,8 @@ private:
     std::optional<Key> keyOf(const Values& key) const;
     std::optional<Key> keyOfRow(const Row& row) const;
     Row blankRow(); // every column Null
-    void index(std::size_t position);
+    // Indexes the row by its key; false when the key holds a Null or belongs to an earlier row.
+    bool index(std::size_t position);
 
     QString m_table;
     QStringList m_columns;
