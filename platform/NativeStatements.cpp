@@ -427,42 +427,61 @@ private:
     BulkStatement m_statement;
 };
 
-// The server takes at most 65,535 parameters to a statement.
-constexpr int kMaxParameters = 65535;
 constexpr int kRowsPerUpdate = 1000;
 
-// UPDATE t AS u SET a = v.p1, … FROM (VALUES ($1::type, …), ($n, …), …) AS v(p1, …) WHERE u.k = v.pk AND …
-// The first row's casts type every row of the list (the server reads the others' parameters as those).
+// An element of an array's text form: quoted, so that any text stays itself ("NULL", commas, braces);
+// backslash and double quote escaped. NULL unquoted.
+void appendArrayElement(QByteArray& out, const QByteArray& text)
+{
+    if (text.isNull()) {
+        out += "NULL";
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
+// UPDATE t AS u SET a = v.p1, … FROM unnest((SELECT $1::type[]), …) AS v(p1, …) WHERE u.k = v.pk AND …
+// Each column's values go as one array. Behind a sub-select the server cannot count the rows while it
+// plans, and looks each one up by the key's index; with the count known (or with a VALUES list) it hashes
+// the rows and scans the whole table instead, which for a few hundred rows of a table of thousands costs
+// twice as much. One statement text per table and columns, however many rows it carries.
 class PostgresUpdate final : public BulkUpdate::Engine {
 public:
     PostgresUpdate(PGconn* db, const QString& table, const std::vector<BulkUpdate::Column>& setColumns,
                    const std::vector<BulkUpdate::Column>& keyColumns)
         : m_db(db), m_width(static_cast<int>(setColumns.size() + keyColumns.size())),
-          m_keys(static_cast<int>(keyColumns.size())),
-          m_rowsPerStatement(std::max(1, std::min(kRowsPerUpdate, kMaxParameters / std::max(1, m_width))))
+          m_keys(static_cast<int>(keyColumns.size())), m_arrays(size_t(m_width))
     {
         QStringList assignments;
+        QStringList arrays;
         QStringList names;
         int position = 0;
-        for (const BulkUpdate::Column& column : setColumns) {
+        const auto addArray = [&](const BulkUpdate::Column& column) {
             ++position;
+            arrays << QStringLiteral("(SELECT $%1::%2[])")
+                          .arg(position)
+                          .arg(columnTypeName(column.type, platform::Engine::PostgreSQL));
+            names << QStringLiteral("p%1").arg(position);
+        };
+        for (const BulkUpdate::Column& column : setColumns) {
+            addArray(column);
             assignments << QStringLiteral("%1 = v.p%2").arg(column.name).arg(position);
-            m_types << columnTypeName(column.type, platform::Engine::PostgreSQL);
         }
         QStringList conditions;
         for (const BulkUpdate::Column& column : keyColumns) {
-            ++position;
+            addArray(column);
             conditions << QStringLiteral("u.%1 = v.p%2").arg(column.name).arg(position);
-            m_types << columnTypeName(column.type, platform::Engine::PostgreSQL);
         }
-        for (int i = 1; i <= m_width; ++i)
-            names << QStringLiteral("p%1").arg(i);
-        m_head = QStringLiteral("UPDATE %1 AS u SET %2 FROM (VALUES ")
-                     .arg(table, assignments.join(QStringLiteral(", ")))
-                     .toUtf8();
-        m_tail = QStringLiteral(") AS v(%1) WHERE %2")
-                     .arg(names.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")))
-                     .toUtf8();
+        m_sql = QStringLiteral("UPDATE %1 AS u SET %2 FROM unnest(%3) AS v(%4) WHERE %5")
+                    .arg(table, assignments.join(QStringLiteral(", ")), arrays.join(QStringLiteral(", ")),
+                         names.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")))
+                    .toUtf8();
     }
 
     void add(const QVariantList& values) override
@@ -473,7 +492,7 @@ public:
         texts.reserve(values.size());
         for (const QVariant& value : values)
             texts.push_back(postgresText(value));
-        // A key given again waits for the rows before it: the list would leave it to chance which one
+        // A key given again waits for the rows before it: the statement would leave it to chance which one
         // the server takes.
         QByteArray key;
         bool nullKey = false;
@@ -486,9 +505,12 @@ public:
             flush();
             m_pendingKeys.insert(key);
         }
-        for (QByteArray& text : texts)
-            m_pending.push_back(std::move(text));
-        if (++m_rows == m_rowsPerStatement)
+        for (int i = 0; i < m_width; ++i) {
+            QByteArray& array = m_arrays[size_t(i)];
+            array += m_rows == 0 ? '{' : ',';
+            appendArrayElement(array, texts[size_t(i)]);
+        }
+        if (++m_rows == kRowsPerUpdate)
             flush();
     }
 
@@ -496,14 +518,15 @@ public:
     {
         if (m_rows == 0)
             return;
-        const QByteArray sql = statementFor(m_rows);
-        const std::vector<const char*> pointers = parameterPointers(m_pending);
-        const int parameters = static_cast<int>(m_pending.size());
-        m_pending.clear();
+        for (QByteArray& array : m_arrays)
+            array += '}';
+        const std::vector<const char*> pointers = parameterPointers(m_arrays);
         m_pendingKeys.clear();
         m_rows = 0;
         requireIdle(m_db);
-        PGresult* result = PQexecParams(m_db, sql.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
+        PGresult* result = PQexecParams(m_db, m_sql.constData(), m_width, nullptr, pointers.data(), nullptr, nullptr, 0);
+        for (QByteArray& array : m_arrays)
+            array.clear();
         if (PQresultStatus(result) != PGRES_COMMAND_OK)
             throwForResult(m_db, result);
         const char* tuples = PQcmdTuples(result);
@@ -515,43 +538,11 @@ public:
     qint64 changed() const override { return m_changed; }
 
 private:
-    // The statement for this many rows; the one for a whole chunk is kept.
-    QByteArray statementFor(int rows)
-    {
-        if (rows == m_rowsPerStatement && !m_fullStatement.isEmpty())
-            return m_fullStatement;
-        QByteArray sql = m_head;
-        sql.reserve(m_head.size() + m_tail.size() + qsizetype(rows) * m_width * 8 + m_width * 20);
-        int parameter = 0;
-        for (int row = 0; row < rows; ++row) {
-            sql += row == 0 ? "(" : ", (";
-            for (int c = 0; c < m_width; ++c) {
-                if (c > 0)
-                    sql += ", ";
-                sql += '$';
-                sql += QByteArray::number(++parameter);
-                if (row == 0) {
-                    sql += "::";
-                    sql += m_types[c].toUtf8();
-                }
-            }
-            sql += ')';
-        }
-        sql += m_tail;
-        if (rows == m_rowsPerStatement)
-            m_fullStatement = sql;
-        return sql;
-    }
-
     PGconn* m_db;
     int m_width;
     int m_keys;
-    int m_rowsPerStatement;
-    QStringList m_types;
-    QByteArray m_head;
-    QByteArray m_tail;
-    QByteArray m_fullStatement;
-    std::vector<QByteArray> m_pending;
+    QByteArray m_sql;
+    std::vector<QByteArray> m_arrays; // one per column, in the statement's order
     std::unordered_set<QByteArray> m_pendingKeys;
     int m_rows = 0;
     qint64 m_changed = 0;

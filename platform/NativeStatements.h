@@ -54,8 +54,8 @@ private:
 // Stored rows of one table changed by key, inside the caller's unit of work: every row added sets the same
 // columns of the rows whose key columns equal its key values ("k = ?": a Null key part matches nothing).
 // On SQLite a prepared UPDATE run for each row; on PostgreSQL one statement for many rows
-// (UPDATE … FROM (VALUES …)), as the server runs a set of rows several times cheaper than as many
-// single-row statements. The types name the columns' own (as the schema has them): the rows' values are
+// (UPDATE … FROM unnest(one array a column)), as the server runs a set of rows several times cheaper than
+// as many single-row statements. The types name the columns' own (as the schema has them): the rows' values are
 // read as those. Values as BulkStatement takes them. A key given again before flush() sets what the row
 // before it set, as two statements in that order would.
 class BulkUpdate {

@@ -179,9 +179,10 @@ TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefuse
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE k = 5001"), 1);
 }
 
-// Rows changed by key, more than one statement carries: every kind of value (Null and empty text too) stored
-// as the column's own kind, keys that match nothing (a Null key part among them), a key given twice taking
-// the later row's values, and the key columns of another row left alone.
+// Rows changed by key, more than one statement carries: every kind of value (Null, empty text, the text
+// "NULL", quotes, backslashes, commas and braces too) stored as the column's own kind, keys that match
+// nothing (a Null key part among them), a key given twice taking the later row's values, and the key columns
+// of another row left alone.
 TEST_P(NativeStatementsTest, BulkUpdateSetsRowsByKeyKeepingKinds)
 {
     constexpr int kRows = 2503;
@@ -193,8 +194,12 @@ TEST_P(NativeStatementsTest, BulkUpdateSetsRowsByKeyKeepingKinds)
         insert.finish();
         work.commit();
     }
-    const auto textOf = [](int k) {
-        return k % 4 == 0 ? QString() : k % 4 == 1 ? QStringLiteral("") : k % 4 == 2 ? QStringLiteral("12") : QStringLiteral("数学 '?'\t\\%1").arg(k);
+    const auto textOf = [](int k) { // k is even: the rows updated
+        const int j = k / 2;
+        return j % 4 == 0 ? QString()
+             : j % 4 == 1 ? QStringLiteral("")
+             : j % 4 == 2 ? (j % 8 == 2 ? QStringLiteral("12") : QStringLiteral("NULL"))
+                          : QStringLiteral("数学 '?'\t\\\" {a,b}%1").arg(k);
     };
     const QVariant nullNumber(QMetaType::fromType<int>());
     const std::vector<BulkUpdate::Column> set{{"t", ColumnType::Text}, {"n", ColumnType::Integer}, {"r", ColumnType::Real}};
