@@ -246,6 +246,23 @@ void requireIdle(PGconn* db)
 
 constexpr int kRowsPerRoundTrip = 500;
 
+// An element of an array's text form: quoted, so that any text stays itself ("NULL", commas, braces);
+// backslash and double quote escaped. NULL unquoted.
+void appendArrayElement(QByteArray& out, const QByteArray& text)
+{
+    if (text.isNull()) {
+        out += "NULL";
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    out += '"';
+}
+
 } // namespace
 
 QString insertSql(const QString& table, const QStringList& columns)
@@ -268,6 +285,26 @@ QString updateByKeySql(const QString& table, const QStringList& columns, const Q
         conditions << condition;
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
         .arg(table, assignments.join(QStringLiteral(", ")), conditions.join(QStringLiteral(" AND ")));
+}
+
+QString textInList(const QSqlDatabase& db, const QString& column, const QStringList& texts, QVariantList& values)
+{
+    if (!postgresHandle(db)) {
+        for (const QString& text : texts)
+            values << text;
+        return QStringLiteral("%1 IN (%2)").arg(column, QStringList(texts.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    }
+    QByteArray array = "{";
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (i > 0)
+            array += ',';
+        appendArrayElement(array, texts[i].isNull() ? QByteArray() : texts[i].toUtf8());
+    }
+    array += '}';
+    values << QString::fromUtf8(array);
+    // The cast keeps the sub-select a value (not "= ANY (subquery)"); behind it the server plans without
+    // counting the texts, and takes them through the index.
+    return QStringLiteral("%1 = ANY((SELECT ?::TEXT[])::TEXT[])").arg(column);
 }
 
 // ---- BulkStatement -----------------------------------------------------------------------------------
@@ -428,23 +465,6 @@ private:
 };
 
 constexpr int kRowsPerUpdate = 1000;
-
-// An element of an array's text form: quoted, so that any text stays itself ("NULL", commas, braces);
-// backslash and double quote escaped. NULL unquoted.
-void appendArrayElement(QByteArray& out, const QByteArray& text)
-{
-    if (text.isNull()) {
-        out += "NULL";
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
-}
 
 // UPDATE t AS u SET a = v.p1, … FROM unnest((SELECT $1::type[]), …) AS v(p1, …) WHERE u.k = v.pk AND …
 // Each column's values go as one array. Behind a sub-select the server cannot count the rows while it

@@ -29,6 +29,11 @@ QString insertSql(const QString& table, const QStringList& columns);
 QString updateByKeySql(const QString& table, const QStringList& columns, const QStringList& keyColumns,
                        const QString& condition = {});
 
+// The condition "column IN (texts)" for a native statement, its values appended to values. On PostgreSQL the
+// texts go as one array: a long list of parameters costs the server more to take and to plan than the
+// look-ups themselves, and its count leads it to scan the whole table instead of the index.
+QString textInList(const QSqlDatabase& db, const QString& column, const QStringList& texts, QVariantList& values);
+
 // One statement (INSERT, UPDATE or DELETE) run for many rows inside the caller's unit of work.
 class BulkStatement {
 public:

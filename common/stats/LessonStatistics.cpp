@@ -1,4 +1,5 @@
 #include "LessonStatistics.h"
+#include "platform/NativeStatements.h"
 
 #include "StatisticsRules.h"
 #include "common/Judgement.h"
@@ -162,18 +163,15 @@ void LessonStatistics::loadStudentRows(const QStringList& students)
         only.push_back(m_s1 + m_day - 1);
     for (qsizetype from = 0; from < students.size(); from += kNamesPerRead) {
         const QStringList part = students.mid(from, kNamesPerRead);
-        const QString names = QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "));
         const std::size_t before = m_windows.rows().size();
         QVariantList values = fullCodes;
-        for (const QString& student : part)
-            values << student;
-        m_windows.load(m_db, QStringLiteral("%1 AND gno IN (%2)").arg(full, names), values);
+        QString ofStudents = platform::textInList(m_db, QStringLiteral("gno"), part, values);
+        m_windows.load(m_db, QStringLiteral("%1 AND %2").arg(full, ofStudents), values);
         values = QVariantList{m_subject, kSummarySubjects.front(), kSummarySubjects.back()} + fullCodes;
-        for (const QString& student : part)
-            values << student;
+        ofStudents = platform::textInList(m_db, QStringLiteral("gno"), part, values);
         m_windows.load(m_db,
-                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND NOT (%1) AND gno IN (%2)")
-                           .arg(full, names),
+                       QStringLiteral("(kamoku = ? OR (kamoku >= ? AND kamoku <= ?)) AND NOT (%1) AND %2")
+                           .arg(full, ofStudents),
                        values, only);
         for (std::size_t i = before; i < m_windows.rows().size(); ++i) {
             const Row& row = m_windows.rows()[i];

@@ -22,8 +22,6 @@ namespace {
 // How many card numbers go into one "IN (…)" list.
 constexpr int kCardsPerRead = 400;
 
-QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
-
 struct Card {
     bool known = false;   // 学生マスター has a row for it
     bool teacher = false; // its first row has the teacher grade
@@ -38,10 +36,10 @@ std::unordered_map<QString, Card> readCards(const QSqlDatabase& master, const st
     numbers.removeDuplicates();
     std::unordered_map<QString, Card> cards;
     for (qsizetype from = 0; from < numbers.size(); from += kCardsPerRead) {
-        const QStringList part = numbers.mid(from, kCardsPerRead);
-        platform::NativeQuery query(
-            master, QStringLiteral("SELECT Gno, gakunen FROM 学生マスター WHERE Gno IN (%1)").arg(placeholders(part.size())),
-            QVariantList(part.begin(), part.end()));
+        QVariantList values;
+        const QString ofCards = platform::textInList(master, QStringLiteral("Gno"), numbers.mid(from, kCardsPerRead), values);
+        platform::NativeQuery query(master, QStringLiteral("SELECT Gno, gakunen FROM 学生マスター WHERE %1").arg(ofCards),
+                                    values);
         while (query.next()) {
             const QString number = query.text(0);
             if (cards.count(number))
@@ -252,15 +250,16 @@ bool storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows
     }
 
     {
-        platform::BulkStatement insert(
-            attendance, QStringLiteral("INSERT INTO 出席認証データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, "
-                                       "ShanteiN, Sgyo) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+        platform::BulkInsert insert(attendance, QStringLiteral("出席認証データ"),
+                                    {QStringLiteral("Sgno"), QStringLiteral("Sdate"), QStringLiteral("Sjigen"),
+                                     QStringLiteral("Skamoku"), QStringLiteral("Stime"), QStringLiteral("Etime"),
+                                     QStringLiteral("Shantei"), QStringLiteral("ShanteiN"), QStringLiteral("Sgyo")});
         for (const QString& card : made) {
             const AuthRow& row = stored[card];
             insert.add({card, target.date, target.period, target.subject, row.entry, row.exit, row.judgement,
                         row.judgementText, row.sgyo.isValid() ? row.sgyo : QVariant(QMetaType::fromType<QString>())});
         }
-        insert.flush();
+        insert.finish();
         platform::BulkStatement teacher(
             attendance, QStringLiteral("UPDATE 出席認証データ SET Sgyo = ?, Sdate = ?, Sjigen = ?, Skamoku = ?, "
                                        "Shantei = ?, ShanteiN = ?, Stime = ?, Etime = ? "

@@ -278,6 +278,31 @@ TEST_P(NativeStatementsTest, BulkUpdateRefusalRollsBack)
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'c'"), 1);
 }
 
+// A list of texts finds exactly the rows holding one of them, whatever the texts hold; a Null in the list
+// matches nothing, as in SQL.
+TEST_P(NativeStatementsTest, TextInListFindsExactlyTheTextsGiven)
+{
+    const QStringList stored{QStringLiteral("a"), QStringLiteral("NULL"), QStringLiteral("x\"y"), QStringLiteral("p\\q"),
+                             QStringLiteral("{a,b}"), QStringLiteral(""), QString(), QStringLiteral("数学 1")};
+    {
+        SqlTransaction work(ctx.attendance);
+        BulkInsert insert(ctx.attendance, "native_probe", {"k", "t"});
+        for (int k = 0; k < stored.size(); ++k)
+            insert.add({k, stored[k]});
+        insert.finish();
+        work.commit();
+    }
+    QVariantList values{1}; // k >= 1: the list's values follow one before it
+    const QString condition = textInList(ctx.attendance, "t", {QStringLiteral("NULL"), QStringLiteral("x\"y"),
+                                         QStringLiteral("p\\q"), QStringLiteral("{a,b}"), QStringLiteral(""),
+                                         QString(), QStringLiteral("数学 1"), QStringLiteral("b")}, values);
+    NativeQuery rows(ctx.attendance, "SELECT k FROM native_probe WHERE k >= ? AND " + condition + " ORDER BY k", values);
+    QList<qint64> found;
+    while (rows.next())
+        found << *rows.wholeNumber(0);
+    EXPECT_EQ(found, (QList<qint64>{1, 2, 3, 4, 5, 7}));
+}
+
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
 
 // Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
