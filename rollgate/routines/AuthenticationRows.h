@@ -18,8 +18,12 @@ struct RawRow {
     QVariant judgementText;
 };
 
-// The statement that reads them: both ways read the rows in the order it gives.
-QString rawRowsSql();
+// The statement that reads them: both ways read the rows in the order it gives, by card and, for one card,
+// in the order stored. Some rules depend on the order (a lesson that no student keeps leaves the list, and
+// the next one puts it back at the end), and without one the engine would pick it with its plan: SQLite
+// reads them through the lesson's index, in card order, while PostgreSQL reads small tables in the order on
+// disk and larger ones through the index, as its statistics of the moment decide.
+QString rawRowsSql(const QSqlDatabase& attendance);
 
 bool isEmpty(const QVariant& value);
 // An empty QVariant binds as NULL on both engines; keep the stored kind of "nothing" otherwise.

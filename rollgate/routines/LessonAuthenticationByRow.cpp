@@ -38,7 +38,7 @@ QVariant cachedScalar(const QSqlDatabase& db, const QString& sql, const QVariant
 
 std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
 {
-    auto query = runSql(attendance, rawRowsSql(), {lesson.date, lesson.period, lesson.subject});
+    auto query = runSql(attendance, rawRowsSql(attendance), {lesson.date, lesson.period, lesson.subject});
     std::vector<RawRow> rows;
     while (query.next()) {
         RawRow row;

@@ -136,7 +136,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, LoadedRows& windows, const QS
 
 std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
 {
-    platform::NativeQuery query(attendance, rawRowsSql(), {lesson.date, lesson.period, lesson.subject});
+    platform::NativeQuery query(attendance, rawRowsSql(attendance), {lesson.date, lesson.period, lesson.subject});
     std::vector<RawRow> rows;
     while (query.next())
         rows.push_back({query.text(0), query.value(1), query.value(2), query.value(3), query.value(4)});

@@ -4,6 +4,8 @@
 #include "common/stats/StatisticsRows.h"
 #include "platform/Values.h"
 #include <QSqlRecord>
+#include <algorithm>
+#include <iterator>
 #include <random>
 
 using rollgate::AuthenticationWay;
@@ -17,6 +19,23 @@ const QStringList kChangedTables{QStringLiteral("学生マスター"), QStringLi
                                  QStringLiteral("科目別出欠状況データ")};
 
 QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
+
+// The rows only one side has, for a failure one can read.
+std::string onlyOneSide(QStringList first, QStringList second, const QString& firstName, const QString& secondName)
+{
+    first.sort();
+    second.sort();
+    QStringList firstOnly, secondOnly;
+    std::set_difference(first.begin(), first.end(), second.begin(), second.end(), std::back_inserter(firstOnly));
+    std::set_difference(second.begin(), second.end(), first.begin(), first.end(), std::back_inserter(secondOnly));
+    QStringList out;
+    for (const QString& row : firstOnly)
+        out << firstName + QStringLiteral(" only: ") + row;
+    for (const QString& row : secondOnly)
+        out << secondName + QStringLiteral(" only: ") + row;
+    return out.join(u'\n').toStdString();
+}
+
 QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
 
 } // namespace
@@ -209,9 +228,51 @@ TEST_P(SetWiseAuthentication, RandomStatesAndLessonsLeaveTheTablesTheRowByRowWay
         };
         // addAuthenticated writes under the fixture's date; lessons on it are the ones that meet stored rows.
         const auto [reference, setWise] = bothWays(lay, lessons);
-        ASSERT_EQ(setWise, reference) << "round " << round;
+        ASSERT_TRUE(setWise == reference) << "round " << round << "\n" << onlyOneSide(reference, setWise, QStringLiteral("row by row"), QStringLiteral("set-wise"));
     }
     EXPECT_EQ(rollgate::lessonsAuthenticatedRowByRow(), before) << "no normal state goes the row-by-row way";
+}
+
+// A lesson's touches are taken in card order, one card's in the order stored, whatever their order on disk:
+// a touch without a judgement met first takes the lesson off the list (no student keeps it yet) and the
+// next one puts it back at the end, which leaves another list than card order does.
+TEST_P(SetWiseAuthentication, ALessonsTouchesAreTakenInCardOrderWhateverTheirOrderOnDisk)
+{
+    const auto lay = [this](bool unjudgedWrittenFirst) {
+        addStudent(QStringLiteral("S01"), QStringLiteral("一郎"));
+        addStudent(QStringLiteral("S02"), QStringLiteral("二郎"));
+        registerFor(QStringLiteral("S01"));
+        registerFor(QStringLiteral("S02"));
+        sql(ctx.attendance,
+            QStringLiteral("INSERT INTO 科目別出欠状況データ (kamoku, kbn, Gno, jcnt, scnt) VALUES (?, 0, '', 0, 0)"),
+            {kSubject});
+        const auto judged = [this] { addRaw(QStringLiteral("S01"), QStringLiteral("08:40:00"), QVariant(), 1, QString()); };
+        const auto unjudged = [this] { addRaw(QStringLiteral("S02"), QStringLiteral("08:50:00"), QVariant(), QVariant(), QString()); };
+        if (unjudgedWrittenFirst) {
+            unjudged();
+            judged();
+        } else {
+            judged();
+            unjudged();
+        }
+    };
+    for (const AuthenticationWay way : {AuthenticationWay::RowByRow, AuthenticationWay::SetWise}) {
+        QStringList byOrder[2];
+        for (const bool unjudgedFirst : {false, true}) {
+            clear();
+            lay(unjudgedFirst);
+            // With the statistics autovacuum would gather at any moment, PostgreSQL reads so few rows in
+            // their order on disk.
+            if (engine() == platform::Engine::PostgreSQL)
+                sql(ctx.attendance, QStringLiteral("ANALYZE 出席データ"));
+            RecordingProgress progress;
+            rollgate::AuthenticateLesson(ctx, lesson(), lesson(), progress, way);
+            byOrder[unjudgedFirst] = tables();
+        }
+        EXPECT_TRUE(byOrder[0] == byOrder[1]) << (way == AuthenticationWay::SetWise ? "set-wise" : "row by row") << "\n"
+                                              << onlyOneSide(byOrder[0], byOrder[1], QStringLiteral("card order written"),
+                                                             QStringLiteral("other order written"));
+    }
 }
 
 TEST_P(SetWiseAuthentication, AStudentWithATwiceStoredSummaryRowGoesTheRowByRowWay)
