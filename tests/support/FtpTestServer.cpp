@@ -76,7 +76,9 @@ FtpTestServer::FtpTestServer(Mode mode, const QString& user, const QString& pass
         m_error = QStringLiteral("python3 did not start: ") + m_process.errorString();
         return;
     }
-    const QDeadlineTimer deadline(10000);
+    // Python and pyftpdlib can take seconds to start on a machine busy building and testing in parallel;
+    // a server that is up is taken at once.
+    const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (portAccepts(m_port)) {
             m_running = true;
