@@ -263,13 +263,15 @@ void appendArrayElement(QByteArray& out, const QByteArray& text)
     out += '"';
 }
 
+// "?, ?, …"
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
 } // namespace
 
 QString insertSql(const QString& table, const QStringList& columns)
 {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")),
-             QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        .arg(table, columns.join(QStringLiteral(", ")), placeholders(columns.size()));
 }
 
 QString updateByKeySql(const QString& table, const QStringList& columns, const QStringList& keyColumns,
@@ -292,7 +294,7 @@ QString textInList(const QSqlDatabase& db, const QString& column, const QStringL
     if (!postgresHandle(db)) {
         for (const QString& text : texts)
             values << text;
-        return QStringLiteral("%1 IN (%2)").arg(column, QStringList(texts.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        return QStringLiteral("%1 IN (%2)").arg(column, placeholders(texts.size()));
     }
     QByteArray array = "{";
     for (qsizetype i = 0; i < texts.size(); ++i) {
