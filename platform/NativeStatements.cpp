@@ -244,6 +244,62 @@ void requireIdle(PGconn* db)
     }
 }
 
+// Statements run again on a connection are prepared there under a name of ours and run by that name: the
+// main road runs the same few dozen statements for every lesson and every reader file, and the server
+// spent more on parsing and planning each one afresh than on running it. A text run once stays unnamed, so
+// statements made for one occasion take no room on the server; past kMaxPreparedTexts, new texts stay
+// unnamed too. Prepared statements last as long as the server's session: an entry made for an earlier
+// session behind the same handle (another backend process) is forgotten, and every close of ours forgets
+// the connection's (finalizeNativeStatements).
+constexpr int kMaxPreparedTexts = 400;
+
+struct PreparedOnServer {
+    int backend = 0; // the server process the names were prepared in
+    std::unordered_map<QByteArray, QByteArray> names; // text -> name; an empty name: run once so far
+    qulonglong made = 0;
+};
+
+std::unordered_map<PGconn*, PreparedOnServer>& postgresCache()
+{
+    static auto* cache = new std::unordered_map<PGconn*, PreparedOnServer>();
+    return *cache;
+}
+
+// The name to run text by, prepared now if this is its second run; empty: run it unnamed.
+QByteArray preparedName(PGconn* db, const QByteArray& text, int parameters)
+{
+    PreparedOnServer& prepared = postgresCache()[db];
+    const int backend = PQbackendPID(db);
+    if (prepared.backend != backend) {
+        prepared = PreparedOnServer{};
+        prepared.backend = backend;
+    }
+    const auto [found, first] = prepared.names.try_emplace(text);
+    if (first) {
+        if (prepared.names.size() > size_t(kMaxPreparedTexts))
+            prepared.names.erase(found);
+        return {};
+    }
+    if (!found->second.isEmpty())
+        return found->second;
+    const QByteArray name = "velmora_" + QByteArray::number(++prepared.made);
+    PGresult* result = PQprepare(db, name.constData(), text.constData(), parameters, nullptr);
+    if (PQresultStatus(result) != PGRES_COMMAND_OK)
+        throwForResult(db, result);
+    PQclear(result);
+    found->second = name;
+    return name;
+}
+
+// Runs text with these parameters, by its prepared name when it has one, and waits for the result.
+PGresult* execute(PGconn* db, const QByteArray& text, int parameters, const char* const* values)
+{
+    const QByteArray name = preparedName(db, text, parameters);
+    if (name.isEmpty())
+        return PQexecParams(db, text.constData(), parameters, nullptr, values, nullptr, nullptr, 0);
+    return PQexecPrepared(db, name.constData(), parameters, values, nullptr, nullptr, 0);
+}
+
 constexpr int kRowsPerRoundTrip = 500;
 
 // An element of an array's text form: quoted, so that any text stays itself ("NULL", commas, braces);
@@ -357,19 +413,21 @@ public:
             flush();
     }
 
-    // The statement is parsed once per round trip, then run for every row; one sync ends the pipeline.
+    // The statement is parsed once per round trip (or was prepared before), then run for every row; one
+    // sync ends the pipeline.
     void flush() override
     {
         if (m_rows == 0)
             return;
         requireIdle(m_db);
+        const QByteArray name = preparedName(m_db, m_sql, m_parameters);
         if (PQenterPipelineMode(m_db) != 1)
             throwPostgres(m_db, nullptr);
         const std::vector<const char*> pointers = parameterPointers(m_pending);
-        bool sent = PQsendPrepare(m_db, "", m_sql.constData(), m_parameters, nullptr) == 1;
+        bool sent = !name.isEmpty() || PQsendPrepare(m_db, "", m_sql.constData(), m_parameters, nullptr) == 1;
         for (int row = 0; sent && row < m_rows; ++row)
-            sent = PQsendQueryPrepared(m_db, "", m_parameters, pointers.data() + size_t(row) * m_parameters,
-                                       nullptr, nullptr, 0) == 1;
+            sent = PQsendQueryPrepared(m_db, name.constData(), m_parameters,
+                                       pointers.data() + size_t(row) * m_parameters, nullptr, nullptr, 0) == 1;
         sent = sent && PQpipelineSync(m_db) == 1;
         m_pending.clear();
         m_rows = 0;
@@ -546,7 +604,7 @@ public:
         m_pendingKeys.clear();
         m_rows = 0;
         requireIdle(m_db);
-        PGresult* result = PQexecParams(m_db, m_sql.constData(), m_width, nullptr, pointers.data(), nullptr, nullptr, 0);
+        PGresult* result = execute(m_db, m_sql, m_width, pointers.data());
         for (QByteArray& array : m_arrays)
             array.clear();
         if (PQresultStatus(result) != PGRES_COMMAND_OK)
@@ -843,7 +901,7 @@ public:
             held.push_back(postgresText(value));
         const std::vector<const char*> pointers = parameterPointers(held);
         requireIdle(db);
-        m_result = PQexecParams(db, text.constData(), parameters, nullptr, pointers.data(), nullptr, nullptr, 0);
+        m_result = execute(db, text, parameters, pointers.data());
         if (PQresultStatus(m_result) != PGRES_TUPLES_OK)
             throwForResult(db, m_result); // frees it; no destructor runs for a constructor that throws
         m_rows = PQntuples(m_result);
@@ -942,6 +1000,8 @@ std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const Q
 
 void finalizeNativeStatements(const QSqlDatabase& db)
 {
+    if (PGconn* pg = postgresHandle(db))
+        postgresCache().erase(pg); // the server drops the prepared statements with the session
     sqlite3* lite = sqliteHandle(db);
     if (!lite)
         return;

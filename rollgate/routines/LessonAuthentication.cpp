@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 #include <algorithm>
 #include <atomic>
@@ -20,6 +21,14 @@ const QString kTitle = QStringLiteral("出席認証");
 std::atomic<int> g_lessonsRowByRow{0};
 
 enum class Commits { None, MasterOnly, Both };
+
+// A count asked before every lesson, through the engine's own client (on PostgreSQL one round trip, not
+// Qt's three).
+qint64 countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    platform::NativeQuery query(db, sql, values);
+    return query.next() ? query.wholeNumber(0).value_or(0) : 0;
+}
 
 // Steps that write; any Failure thrown here leaves the transactions to their guards.
 AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& source, const LessonKey& target,
@@ -82,9 +91,8 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
             platform::showMessage(QStringLiteral("科目を先に入力してください "), kTitle);
             return AuthenticationOutcome::SubjectMissing;
         }
-        if (platform::scalarSql(context.master, QStringLiteral("SELECT COUNT(*) FROM Subjlist WHERE KMNO = ?"),
-                                {target.subject})
-                .toInt() == 0) {
+        if (countOf(context.master, QStringLiteral("SELECT COUNT(*) FROM Subjlist WHERE KMNO = ?"), {target.subject}) ==
+            0) {
             platform::showMessage(QStringLiteral("科目を先に入力してください "), kTitle);
             return AuthenticationOutcome::SubjectUnknown;
         }
@@ -101,12 +109,10 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
 
         // Asked before anything is written, so that no transaction stays open while the question waits;
         // the registrations and cards are added whatever the answer, as they would be anyway.
-        const int existing =
-            platform::scalarSql(context.attendance,
-                                QStringLiteral("SELECT COUNT(*) FROM 出席認証データ "
-                                               "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
-                                {target.date, target.period, target.subject})
-                .toInt();
+        const qint64 existing = countOf(context.attendance,
+                                        QStringLiteral("SELECT COUNT(*) FROM 出席認証データ "
+                                                       "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
+                                        {target.date, target.period, target.subject});
         bool proceed = true;
         if (existing > 0)
             proceed = platform::dialogs().askYesNoCancel(

@@ -303,6 +303,68 @@ TEST_P(NativeStatementsTest, TextInListFindsExactlyTheTextsGiven)
     EXPECT_EQ(found, (QList<qint64>{1, 2, 3, 4, 5, 7}));
 }
 
+// The main road runs the same statements over and over, and the connection keeps them prepared: each run
+// must still give its own rows, after a refused unit of work, a table made anew (as an import replaces
+// one), a connection closed and opened again behind the same name (by Qt alone or by the platform), and a
+// fresh connection.
+TEST_P(NativeStatementsTest, AStatementRunAgainGivesItsOwnRowsAcrossRefusalsRemadeTablesAndReconnections)
+{
+    const FreshDatabases fresh = createEmptyDatabases(engine(), folder.path());
+    const auto round = [](const QSqlDatabase& db, int k) {
+        {
+            SqlTransaction work(db);
+            BulkStatement insert(db, "INSERT INTO again (k, t) VALUES (?, ?)");
+            insert.add({k, QStringLiteral("new %1").arg(k)});
+            insert.flush();
+            BulkUpdate update(db, "again", {{"t", ColumnType::Text}}, {{"k", ColumnType::Integer}});
+            update.add({QStringLiteral("changed %1").arg(k), k});
+            update.flush();
+            EXPECT_EQ(update.rowsChanged(), 1) << k;
+            work.commit();
+        }
+        NativeQuery row(db, "SELECT t FROM again WHERE k = ?", {k});
+        ASSERT_TRUE(row.next()) << k;
+        EXPECT_EQ(row.text(0), QStringLiteral("changed %1").arg(k));
+        EXPECT_FALSE(row.next());
+    };
+    const auto makeTable = [](const QSqlDatabase& db) {
+        runSql(db, "DROP TABLE IF EXISTS again");
+        runSql(db, "CREATE TABLE again (k INTEGER NOT NULL UNIQUE, t TEXT)");
+    };
+
+    for (int session = 0; session < 2; ++session) {
+        QSqlDatabase db = openDatabase(fresh.attendance, "native_again", session == 0 ? OpenMode::Create : OpenMode::MustExist);
+        if (session == 0)
+            makeTable(db);
+        const int base = session * 100;
+        for (int k = base; k < base + 4; ++k)
+            round(db, k);
+        EXPECT_THROW(
+            {
+                SqlTransaction work(db);
+                BulkStatement insert(db, "INSERT INTO again (k, t) VALUES (?, ?)");
+                insert.add({base, QStringLiteral("twice")});
+                insert.flush();
+                work.commit();
+            },
+            Failure);
+        round(db, base + 10);
+        makeTable(db);
+        round(db, base + 20);
+        round(db, base + 21);
+        if (engine() == Engine::PostgreSQL) {
+            // Through Qt alone, which tells the platform nothing (on SQLite the statements kept would hold
+            // the file open): a new server session, perhaps behind the same handle address.
+            db.close();
+            ASSERT_TRUE(db.open());
+        }
+        round(db, base + 30);
+        round(db, base + 31);
+        db = QSqlDatabase();
+        closeDatabase("native_again");
+    }
+}
+
 VELMORA_ON_BOTH_ENGINES(NativeStatementsTest);
 
 // Statements kept for the next unit of work must not keep a closed connection open: SQLite refuses to
