@@ -91,8 +91,9 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
             platform::showMessage(QStringLiteral("科目を先に入力してください "), kTitle);
             return AuthenticationOutcome::SubjectMissing;
         }
-        if (countOf(context.master, QStringLiteral("SELECT COUNT(*) FROM Subjlist WHERE KMNO = ?"), {target.subject}) ==
-            0) {
+        const qint64 listed =
+            countOf(context.master, QStringLiteral("SELECT COUNT(*) FROM Subjlist WHERE KMNO = ?"), {target.subject});
+        if (listed == 0) {
             platform::showMessage(QStringLiteral("科目を先に入力してください "), kTitle);
             return AuthenticationOutcome::SubjectUnknown;
         }

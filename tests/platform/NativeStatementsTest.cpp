@@ -333,7 +333,8 @@ TEST_P(NativeStatementsTest, AStatementRunAgainGivesItsOwnRowsAcrossRefusalsRema
     };
 
     for (int session = 0; session < 2; ++session) {
-        QSqlDatabase db = openDatabase(fresh.attendance, "native_again", session == 0 ? OpenMode::Create : OpenMode::MustExist);
+        QSqlDatabase db =
+            openDatabase(fresh.attendance, "native_again", session == 0 ? OpenMode::Create : OpenMode::MustExist);
         if (session == 0)
             makeTable(db);
         const int base = session * 100;
