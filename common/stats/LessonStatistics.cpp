@@ -1,8 +1,8 @@
 #include "LessonStatistics.h"
-#include "platform/NativeStatements.h"
 
 #include "StatisticsRules.h"
 #include "common/Judgement.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <algorithm>
