@@ -17,7 +17,7 @@
 using platform::Answer;
 
 // 出席確認 opened as dayroll starts, on today's KA lesson of period 1.
-class DayReviewWindowTest : public DayrollTest {
+class DayReviewWindowTest : public DayrollTest, protected windowtesting::OneWindowControls<> {
 protected:
     void SetUp() override
     {
@@ -52,13 +52,7 @@ protected:
         ASSERT_TRUE(window->start());
         window->show();
     }
-    template <typename T = QWidget>
-    T* control(const QString& name, QWidget* parent = nullptr)
-    {
-        T* found = (parent ? parent : window.data())->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     QTableWidget* grid() { return control<QTableWidget>("MSFlexGrid1"); }
     QString cell(int row, int column) { return windowtesting::gridCell(grid(), row, column); }
     QColor colour(int row, int column = 1) { return grid()->item(row, column)->background().color(); }

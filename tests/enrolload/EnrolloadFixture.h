@@ -12,6 +12,8 @@
 // Readable failure output for the texts the tests compare.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
+using windowtesting::control;
+
 // Databases with the installation data, enrolload's tables, and its windows found by control name.
 class EnrolloadTest : public DbTest {
 protected:
@@ -50,13 +52,6 @@ protected:
         return rows;
     }
 
-    template <typename T = QWidget>
-    T* control(QWidget* window, const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     void click(QWidget* window, const QString& button)
     {
         QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);

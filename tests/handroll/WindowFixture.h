@@ -12,7 +12,7 @@
 #include <QTest>
 
 // The manual entry window started on the test databases, as handroll's main() starts it.
-class HandrollWindowTest : public HandrollTest {
+class HandrollWindowTest : public HandrollTest, protected windowtesting::OneWindowControls<> {
 protected:
     void SetUp() override
     {
@@ -42,13 +42,7 @@ protected:
         QEvent event(QEvent::WindowActivate);
         QApplication::sendEvent(window, &event);
     }
-    template <typename T = QWidget>
-    T* control(const QString& name, QWidget* parent = nullptr)
-    {
-        T* found = (parent ? parent : window.data())->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     QComboBox* subject() { return control<QComboBox>(QStringLiteral("fkamoku")); }
     QLineEdit* box(const QString& name, QWidget* parent = nullptr) { return control<QLineEdit>(name, parent); }
     QTableWidget* grid() { return control<QTableWidget>(QStringLiteral("MSFlexGrid1")); }

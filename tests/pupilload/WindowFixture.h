@@ -7,6 +7,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+using windowtesting::control;
+
 // pupilload's windows on the test databases: controls found by name, clicked and typed into.
 class PupilloadWindowTest : public PupilloadTest {
 protected:
@@ -14,13 +16,6 @@ protected:
     {
         windowtesting::closeAllWindows();
         PupilloadTest::TearDown();
-    }
-    template <typename T = QWidget>
-    T* control(QWidget* window, const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
     }
     void click(QWidget* window, const QString& button)
     {

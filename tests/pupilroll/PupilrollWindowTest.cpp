@@ -12,6 +12,8 @@
 
 using namespace pupilroll;
 
+using windowtesting::control;
+
 class PupilrollWindowTest : public PupilrollTest {
 protected:
     void SetUp() override
@@ -36,13 +38,6 @@ protected:
             addStudent(gno, QStringLiteral("生徒%1").arg(i), i == 3 || i == 4 ? QStringLiteral("99") : QStringLiteral("1"));
             addDaySummary(gno, {{1, 2}, {2, 1}, {3, 0}});
         }
-    }
-    template <typename T = QWidget>
-    T* control(QWidget* window, const QString& name)
-    {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
     }
     static QTableWidget* grid(QWidget* window) { return window->findChild<QTableWidget*>("MSFlexGrid1"); }
     static QString cell(QWidget* window, int row, int column) { return windowtesting::gridCell(grid(window), row, column); }

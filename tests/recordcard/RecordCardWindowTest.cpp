@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QImage>
 
-class RecordCardWindowTest : public CardTest {
+class RecordCardWindowTest : public CardTest, protected windowtesting::OneWindowControls<> {
 protected:
     void SetUp() override
     {
@@ -23,14 +23,7 @@ protected:
         return card();
     }
     QWidget* card() { return windowtesting::openTopLevelWindow(QStringLiteral("分析2_msg")); }
-    template <typename T>
-    T* control(const QString& name)
-    {
-        QWidget* window = card();
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return card(); }
     QString text(const QString& name)
     {
         if (auto* label = card()->findChild<QLabel*>(name))

@@ -13,7 +13,7 @@
 
 using platform::Answer;
 
-class SettingsWindowTest : public SettingsTest {
+class SettingsWindowTest : public SettingsTest, protected windowtesting::OneWindowControls<QLineEdit> {
 protected:
     void SetUp() override
     {
@@ -34,13 +34,7 @@ protected:
         window->load();
         window->show();
     }
-    template <typename T = QLineEdit>
-    T* control(const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     QString text(const QString& box) { return control(box)->text(); }
     QString folderBox() { return control<QPlainTextEdit>(QStringLiteral("ffile"))->toPlainText(); }
     void click(const QString& button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class RebuildWindowTest : public RebuildTest {
+class RebuildWindowTest : public RebuildTest, protected windowtesting::OneWindowControls<> {
 protected:
     void TearDown() override
     {
@@ -23,13 +23,7 @@ protected:
         window->show();
         return window;
     }
-    template <typename T = QWidget>
-    T* control(const QString& name)
-    {
-        T* found = window->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     void typeDate(const QString& text, bool enter)
     {
         auto* box = control<QLineEdit>("Gymd");

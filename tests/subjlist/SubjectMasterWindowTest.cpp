@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 
-class SubjectMasterWindowTest : public SubjlistTest {
+class SubjectMasterWindowTest : public SubjlistTest, protected windowtesting::OneWindowControls<QLineEdit> {
 protected:
     void SetUp() override
     {
@@ -29,13 +29,7 @@ protected:
         windowtesting::closeAllWindows();
         SubjlistTest::TearDown();
     }
-    template <typename T = QLineEdit>
-    T* control(const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     QString text(const QString& box) { return control(box)->text(); }
     void click(const QString& button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
     QTableWidget* grid() { return control<QTableWidget>(QStringLiteral("MSFlexGrid1")); }

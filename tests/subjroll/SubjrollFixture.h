@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+using windowtesting::control;
+
 // subjroll's state on the test databases, with helpers that write subjects, students, registrations,
 // lesson lists and tallies, and that drive windows by their controls' names.
 class SubjrollTest : public DbTest {
@@ -30,13 +32,6 @@ protected:
     QString path(const QString& name) const { return folder.filePath(name); }
     QByteArray fileBytes(const QString& file);
 
-    template <typename T = QWidget>
-    T* control(QWidget* window, const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     void click(QWidget* window, const QString& button)
     {
         QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);

@@ -2,9 +2,34 @@
 #include <QApplication>
 #include <QTableWidget>
 #include <QWidget>
+#include <gtest/gtest.h>
 
-// Helpers for window tests: the program's top-level windows by name, and the windows closed after a test.
+// Helpers for window tests: controls and top-level windows by name, and the windows closed after a test.
 namespace windowtesting {
+
+// A control of `window` by its objectName and type; a missing window or control fails the test and gives nullptr.
+template <typename T = QWidget>
+T* control(QWidget* window, const QString& name)
+{
+    T* found = window ? window->findChild<T*>(name) : nullptr;
+    EXPECT_NE(found, nullptr) << name.toStdString();
+    return found;
+}
+
+// Mixed into a fixture that drives one window: control<T>(name) finds a control of that window, and
+// control<T>(name, other) one of another window (a dialog it opened); a bare control(name) gives a Bare.
+template <typename Bare = QWidget>
+class OneWindowControls {
+protected:
+    virtual ~OneWindowControls() = default;
+    virtual QWidget* windowUnderTest() = 0;
+
+    template <typename T = Bare>
+    T* control(const QString& name, QWidget* other = nullptr)
+    {
+        return windowtesting::control<T>(other ? other : windowUnderTest(), name);
+    }
+};
 
 // A top-level window by its objectName, if it is open (windows being deleted do not count).
 inline QWidget* openTopLevelWindow(const QString& name)

@@ -13,7 +13,7 @@
 #include <QTest>
 
 // The authentication screen opened on the lesson KA, period 1, 26/06/15, as the intake list opens it.
-class WindowTest : public AuthTest {
+class WindowTest : public AuthTest, protected windowtesting::OneWindowControls<> {
 protected:
     void SetUp() override
     {
@@ -37,13 +37,7 @@ protected:
         window = rollgate::showAuthenticationScreen(state);
         return window;
     }
-    template <typename T = QWidget>
-    T* control(const QString& name, QWidget* parent = nullptr)
-    {
-        T* found = (parent ? parent : window.data())->findChild<T*>(name);
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
+    QWidget* windowUnderTest() override { return window; }
     QTableWidget* grid() { return control<QTableWidget>(QStringLiteral("MSFlexGrid1")); }
     QString cell(int row, int column) { return windowtesting::gridCell(grid(), row, column); }
     QStringList column(int columnIndex)

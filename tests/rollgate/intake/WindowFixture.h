@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+using windowtesting::control;
+
 // rollgate's windows on the test databases: controls found by name, clicked and typed into.
 class IntakeWindowTest : public IntakeTest {
 protected:
@@ -21,13 +23,6 @@ protected:
         IntakeTest::TearDown();
     }
 
-    template <typename T = QWidget>
-    T* control(QWidget* window, const QString& name)
-    {
-        T* found = window ? window->findChild<T*>(name) : nullptr;
-        EXPECT_NE(found, nullptr) << name.toStdString();
-        return found;
-    }
     void click(QWidget* window, const QString& button)
     {
         QTest::mouseClick(control<QPushButton>(window, button), Qt::LeftButton);
