@@ -7,7 +7,8 @@
 #include <memory>
 
 // Fresh master and attendance databases for every test, made by the real schema routine with the
-// installation data, on the engine of the test's parameter.
+// installation data, on the engine of the test's parameter. On PostgreSQL they are copies of template
+// databases that the routine made once for every test process of the schema.
 //
 // PostgreSQL cases need VELMORA_TEST_PG, a connection string without Database (for example
 // "Provider=PostgreSQL;Host=127.0.0.1;Port=5432;User ID=postgres"); without it they are skipped, unless
