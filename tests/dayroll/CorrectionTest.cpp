@@ -90,7 +90,7 @@ TEST_P(CorrectionTest, PickedJudgementIsStoredAppliedAndRecounted)
     EXPECT_EQ(tally("1003", 1), " 1/0");
 }
 
-TEST_P(CorrectionTest, PickerTextsThatAreNoJudgement)
+TEST(CorrectionPicker, PickerTextsThatAreNoJudgement)
 {
     for (const char* text : {"", "遅早", "5-何か", "-1", "x-欠席", "2.5-遅刻"})
         EXPECT_FALSE(ReadPickerText(QString::fromUtf8(text))) << text;

@@ -21,8 +21,9 @@ TEST_P(StudentTableTest, WindowStartIsReadInEitherStoredForm)
     EXPECT_EQ(readWindowStart(ctx.attendance), start);
 }
 
-TEST_P(StudentTableTest, HeaderShowsAMonthOnlyAboveItsFirstDay)
+TEST(WindowDays, HeaderShowsAMonthOnlyAboveItsFirstDay)
 {
+    const QDate start{2024, 4, 15};
     const QStringList midMonth = monthLabels(start);
     EXPECT_EQ(midMonth.size(), 31);
     EXPECT_EQ(midMonth.indexOf(QStringLiteral("5")), 16); // May 1st is the 17th day

@@ -98,7 +98,7 @@ TEST_P(SchemaTest, EveryTableExistsWithExactlyItsColumns)
     }
 }
 
-TEST_P(SchemaTest, GeneratedColumnRunsAreComplete)
+TEST(SchemaDefinition, GeneratedColumnRunsAreComplete)
 {
     const auto has = [](const QString& table, const QString& column) {
         for (const auto& def : common::schema::findTable(table)->columns)
