@@ -60,6 +60,7 @@ int runIntakeChild()
     SilentIntakeProgress progress;
     const rollgate::IntakeResult result =
         rollgate::ImportReaderTouches(state, qEnvironmentVariable("VELMORA_CHILD_MACHINE"), *readers, progress);
+    std::printf("recorded %d\n", result.recorded);
     std::fflush(stdout);
     return result.end == rollgate::IntakeEnd::Finished ? 0 : 1;
 }
@@ -201,6 +202,83 @@ TEST_P(ReaderIntakeCrashTest, TwoIntakesAtOnceBothSucceed)
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardOutput().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardOutput().toStdString();
     EXPECT_EQ(rawRows(), expected);
+}
+
+// Two intakes of one terminal folder (two staff PCs, or a double click): the second finds the file the
+// first has renamed, and waits for the first's unit of work while the first stores and deletes it. The
+// file that vanished under it is passed over: every touch is recorded once, and its bad line kept once.
+TEST_P(ReaderIntakeCrashTest, TwoIntakesOfOneFolderRecordEachLineOnce)
+{
+    const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
+    QDir().mkpath(terminals);
+    setReaderSettings(QString(), QString(), QString(), folder.filePath(QStringLiteral("terminals")));
+    const QString rejectedFile = programFile(rollgate::kRejectedLinesFileName);
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+        QFile::remove(rejectedFile);
+        QFile file(terminals + u'/' + kReaderFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(readerFile(lines));
+        file.close();
+
+        QProcess first;
+        QProcess second;
+        startTestChild(first, "reader-intake",
+                       childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-before-commit=pause")));
+        ASSERT_TRUE(waitForChildLine(first, "paused intake-before-commit"));
+        startTestChild(second, "reader-intake",
+                       childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-store-begins=announce")));
+        ASSERT_TRUE(waitForChildLine(second, "at intake-store-begins"));
+        first.write("go\n");
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        const QByteArray firstSaid = first.readAllStandardOutput();
+        const QByteArray secondSaid = second.readAllStandardOutput();
+        EXPECT_EQ(first.exitCode(), 0) << firstSaid.toStdString();
+        EXPECT_EQ(second.exitCode(), 0) << secondSaid.toStdString();
+        EXPECT_TRUE(firstSaid.contains(QByteArray("recorded ") + QByteArray::number(lines.size() - 1))) << firstSaid.toStdString();
+        EXPECT_TRUE(secondSaid.contains("recorded 0")) << secondSaid.toStdString();
+        EXPECT_EQ(rawRows(), expected);
+        QFile rejected(rejectedFile);
+        ASSERT_TRUE(rejected.open(QIODevice::ReadOnly));
+        EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
+        EXPECT_EQ(QDir(terminals).entryList(QDir::Files), QStringList{kReaderFile});
+    }
+}
+
+// The stored lines are on disk before their file is deleted: the unit of work that stores a file commits
+// durably, and only then does the intake delete the file, from a reader or a terminal folder alike.
+TEST_P(ReaderIntakeCrashTest, TheCommitIsDurableBeforeTheFileIsDeleted)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
+    QDir().mkpath(terminals);
+    setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), folder.filePath(QStringLiteral("terminals")));
+    for (const QString& machine : {QStringLiteral("1"), QStringLiteral("usb")}) {
+        SCOPED_TRACE(machine.toStdString());
+        if (machine == rollgate::kUsbWord) {
+            QFile file(terminals + u'/' + kReaderFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(readerFile(lines));
+        } else {
+            server.putFile(kReaderFile, readerFile(lines));
+        }
+        QProcess child;
+        startTestChild(child, "reader-intake",
+                       childEnvironment(machine, server.port(),
+                                        QStringLiteral("intake-before-commit=announce;durable-commit=announce;"
+                                                       "intake-before-delete=announce")));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        QList<QByteArray> steps;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("at "))
+                steps << line;
+        EXPECT_EQ(steps, (QList<QByteArray>{"at intake-before-commit", "at durable-commit", "at intake-before-delete"}));
+    }
 }
 
 VELMORA_ON_BOTH_ENGINES(ReaderIntakeCrashTest);
