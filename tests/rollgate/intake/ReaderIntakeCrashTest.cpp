@@ -204,47 +204,64 @@ TEST_P(ReaderIntakeCrashTest, TwoIntakesAtOnceBothSucceed)
     EXPECT_EQ(rawRows(), expected);
 }
 
-// Two intakes of one terminal folder (two staff PCs, or a double click): the second finds the file the
-// first has renamed, and waits for the first's unit of work while the first stores and deletes it. The
-// file that vanished under it is passed over: every touch is recorded once, and its bad line kept once.
+// Two intakes of one terminal folder (two staff PCs, or a double click) run into each other at a file the
+// first has renamed: the second takes it whole before the first reads it, or the second waits while the
+// first stores and deletes it. A file that vanished under an intake is passed over, and round after round
+// every touch is recorded once and the bad line kept once.
 TEST_P(ReaderIntakeCrashTest, TwoIntakesOfOneFolderRecordEachLineOnce)
 {
     const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
     QDir().mkpath(terminals);
     setReaderSettings(QString(), QString(), QString(), folder.filePath(QStringLiteral("terminals")));
     const QString rejectedFile = programFile(rollgate::kRejectedLinesFileName);
-    for (int round = 1; round <= 3; ++round) {
-        SCOPED_TRACE(round);
-        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
-        sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
-        QFile::remove(rejectedFile);
-        QFile file(terminals + u'/' + kReaderFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(readerFile(lines));
-        file.close();
+    const QByteArray all = QByteArray("recorded ") + QByteArray::number(lines.size() - 1); // but the bad line
+    struct Case {
+        const char* name;
+        const char* firstPausesAt;
+        bool secondFinishesFirst; // else it waits for the first's unit of work
+        QByteArray firstRecorded;
+        QByteArray secondRecorded;
+    };
+    for (const Case& c : {Case{"the second takes the file whole", "intake-after-rename", true, "recorded 0", all},
+                          Case{"the second waits for the first's store", "intake-before-commit", false, all,
+                               "recorded 0"}}) {
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(c.name)).arg(round).toStdString());
+            sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+            sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+            QFile::remove(rejectedFile);
+            QFile file(terminals + u'/' + kReaderFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(readerFile(lines));
+            file.close();
 
-        QProcess first;
-        QProcess second;
-        startTestChild(first, "reader-intake",
-                       childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-before-commit=pause")));
-        ASSERT_TRUE(waitForChildLine(first, "paused intake-before-commit"));
-        startTestChild(second, "reader-intake",
-                       childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-store-begins=announce")));
-        ASSERT_TRUE(waitForChildLine(second, "at intake-store-begins"));
-        first.write("go\n");
-        ASSERT_TRUE(first.waitForFinished(60000));
-        ASSERT_TRUE(second.waitForFinished(60000));
-        const QByteArray firstSaid = first.readAllStandardOutput();
-        const QByteArray secondSaid = second.readAllStandardOutput();
-        EXPECT_EQ(first.exitCode(), 0) << firstSaid.toStdString();
-        EXPECT_EQ(second.exitCode(), 0) << secondSaid.toStdString();
-        EXPECT_TRUE(firstSaid.contains(QByteArray("recorded ") + QByteArray::number(lines.size() - 1))) << firstSaid.toStdString();
-        EXPECT_TRUE(secondSaid.contains("recorded 0")) << secondSaid.toStdString();
-        EXPECT_EQ(rawRows(), expected);
-        QFile rejected(rejectedFile);
-        ASSERT_TRUE(rejected.open(QIODevice::ReadOnly));
-        EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
-        EXPECT_EQ(QDir(terminals).entryList(QDir::Files), QStringList{kReaderFile});
+            const QByteArray pause = QByteArray(c.firstPausesAt);
+            QProcess first;
+            QProcess second;
+            startTestChild(first, "reader-intake",
+                           childEnvironment(QStringLiteral("usb"), 0, QString::fromLatin1(pause + "=pause")));
+            ASSERT_TRUE(waitForChildLine(first, "paused " + pause));
+            startTestChild(second, "reader-intake",
+                           childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-store-begins=announce")));
+            if (c.secondFinishesFirst)
+                ASSERT_TRUE(second.waitForFinished(60000));
+            else
+                ASSERT_TRUE(waitForChildLine(second, "at intake-store-begins"));
+            first.write("go\n");
+            ASSERT_TRUE(first.waitForFinished(60000));
+            ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
+            const QByteArray firstSaid = first.readAllStandardOutput();
+            const QByteArray secondSaid = second.readAllStandardOutput();
+            EXPECT_EQ(first.exitCode(), 0) << firstSaid.toStdString();
+            EXPECT_EQ(second.exitCode(), 0) << secondSaid.toStdString();
+            EXPECT_TRUE(firstSaid.contains(c.firstRecorded + '\n')) << firstSaid.toStdString();
+            EXPECT_TRUE(secondSaid.contains(c.secondRecorded + '\n')) << secondSaid.toStdString();
+            EXPECT_EQ(rawRows(), expected);
+            QFile rejected(rejectedFile);
+            ASSERT_TRUE(rejected.open(QIODevice::ReadOnly));
+            EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
+            EXPECT_EQ(QDir(terminals).entryList(QDir::Files), QStringList{kReaderFile});
+        }
     }
 }
 
