@@ -1,8 +1,10 @@
 #include "platform/TextFile.h"
+#include "ImportFileBytes.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace platform;
+using importfiles::utf16Units;
 
 TEST(TextFile, Cp932RoundTripWithCrlf)
 {
@@ -72,14 +74,6 @@ TEST(TextFile, AsciiBytesDecodeAsTheyDoBesideJapaneseText)
 // text: the line that holds it is not decoded, whatever the encoding.
 TEST(TextFile, BrokenSurrogatesAndCarriageReturnsInsideALineAreNotText)
 {
-    const auto utf16Units = [](std::initializer_list<char16_t> units) {
-        QByteArray bytes("\xFF\xFE", 2);
-        for (const char16_t unit : units) {
-            bytes += static_cast<char>(unit & 0xFF);
-            bytes += static_cast<char>(unit >> 8);
-        }
-        return bytes;
-    };
     struct Case {
         const char* name;
         QByteArray bytes;

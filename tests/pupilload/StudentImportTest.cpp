@@ -4,6 +4,7 @@
 
 using importfiles::cp932;
 using importfiles::utf16;
+using importfiles::utf16Units;
 using importfiles::utf8;
 using platform::TextEncoding;
 using pupilload::ImportEnd;
@@ -18,17 +19,6 @@ const QString kNotCp932 = QStringLiteral("文字を読み取れません（シ�
 const QString kNotUtf16 = QStringLiteral("文字を読み取れません（UTF-16の文字ではありません）");
 const QString kCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
 QString badAt(int line, const QString& reason) { return badAt(line) + u'\n' + reason; }
-
-// UTF-16LE with a byte-order mark, unit by unit (for units no QString encodes).
-QByteArray utf16Units(std::initializer_list<char16_t> units)
-{
-    QByteArray bytes("\xFF\xFE", 2);
-    for (const char16_t unit : units) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
 
 struct BrokenCase {
     const char* fault;
