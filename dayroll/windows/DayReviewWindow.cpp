@@ -396,7 +396,7 @@ void DayReviewWindow::addCard()
 
 void DayReviewWindow::revertLesson()
 {
-    if (!platform::askYes(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
         return;
     const std::optional<Lesson> lesson = checkedLesson();
     if (!lesson)

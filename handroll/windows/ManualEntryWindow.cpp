@@ -359,7 +359,7 @@ bool ManualEntryWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ManualEntryWindow::clearLesson()
 {
-    if (!platform::askYes(QStringLiteral("データをクリアーしますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("データをクリアーしますか？"), kTitle))
         return;
     if (!guarded([this] { clearManualLesson(m_state.context.attendance); }))
         return;

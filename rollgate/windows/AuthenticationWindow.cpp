@@ -328,7 +328,7 @@ void AuthenticationWindow::limitEntered()
     case LimitCheck::TooLarge: platform::showMessage(kLimitTooLarge, kTitle); return;
     case LimitCheck::Valid: break;
     }
-    if (!platform::askYes(QStringLiteral("遅刻限度を変更しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("遅刻限度を変更しますか？"), kTitle))
         return;
     guarded([&] {
         ChangeLatenessLimit(m_state.context, m_listed.date, m_listed.period, minutes, m_lateStart->text());
@@ -338,7 +338,7 @@ void AuthenticationWindow::limitEntered()
 
 void AuthenticationWindow::changeLateStart()
 {
-    if (!platform::askYes(QStringLiteral("遅刻時間を変更しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("遅刻時間を変更しますか？"), kTitle))
         return;
     const auto lateStart = ParseLateStart(m_lateStart->text());
     if (!lateStart) {
@@ -359,7 +359,7 @@ void AuthenticationWindow::changeLateStart()
 
 void AuthenticationWindow::deleteAllTouches()
 {
-    if (!platform::askYes(QStringLiteral("全てのデータを削除しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("全てのデータを削除しますか？"), kTitle))
         return;
     bool deleted = false;
     guarded([&] {

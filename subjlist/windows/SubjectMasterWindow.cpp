@@ -214,7 +214,7 @@ void SubjectMasterWindow::onSave()
 
 void SubjectMasterWindow::onDelete()
 {
-    if (!platform::askYes(kDeleteQuestion))
+    if (!platform::askYesDefaultNo(kDeleteQuestion))
         return;
     guarded([this] {
         DeleteSubject(m_context.master, m_code->text());

@@ -84,7 +84,7 @@ Ending CardIssuing::runIssueStep()
     }
     if (screen.gcuid == m_lastWrittenUid && !screen.gcno.isEmpty()) {
         const QString question = QStringLiteral("登録済みです。学籍=%1で再書込みしますか。").arg(student->gno);
-        if (!platform::askYes(question)) {
+        if (!platform::askYesDefaultNo(question)) {
             screen.text1 = kRunRefused;
             screen.command5 = kCaptionStart;
             return Ending::Stay;

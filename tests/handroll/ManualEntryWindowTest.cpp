@@ -176,6 +176,7 @@ TEST_P(ManualEntryWindowTest, ClearAsksThenEmptiesTheLessonButKeepsDateAndCount)
     dialogs.answers = {platform::Answer::No};
     click("Command2");
     EXPECT_EQ(dialogs.questions, QStringList{"データをクリアーしますか？"});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(workRows().size(), 3);
 
     dialogs.answers = {platform::Answer::Yes};

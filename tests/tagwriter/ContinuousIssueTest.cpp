@@ -155,6 +155,7 @@ TEST_P(ContinuousIssueTest, TheUidStoredIsThatOfTheCardWritten)
     dialogs.answers = {platform::Answer::No};
     tick();
     EXPECT_EQ(dialogs.questions, QStringList{"登録済みです。学籍=0000000200で再書込みしますか。"});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(screen.text1, "中断しました");
     EXPECT_EQ(screen.command5, "登録");
     EXPECT_FALSE(screen.timer1);

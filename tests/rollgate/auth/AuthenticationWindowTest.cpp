@@ -81,6 +81,7 @@ TEST_P(AuthenticationWindowTest, LatenessLimitBox)
     dialogs.answers = {Answer::No};
     type("fchikokugndo", "5");
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("遅刻限度を変更しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No}); // Yes re-judges stored rows
     EXPECT_EQ(common::savedValue(ctx.master, common::LatenessLimit), QString());
 
     // Period 1 starts 08:50: with a limit of 5 minutes, 08:40 and 08:45 are present, 09:20 absent.
@@ -96,6 +97,7 @@ TEST_P(AuthenticationWindowTest, LateStartChange)
     dialogs.answers = {Answer::No};
     click("Command6");
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("遅刻時間を変更しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     for (const char* bad : {"", "0:00:00", "abc"}) {
@@ -130,6 +132,7 @@ TEST_P(AuthenticationWindowTest, DeleteRemovesThePeriodAndReturnsToIntake)
     dialogs.answers = {Answer::Yes};
     click("Command7");
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("全てのデータを削除しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::No);
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("全てのデータを削除しました"));
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 1);
     EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
@@ -151,6 +154,7 @@ TEST_P(AuthenticationWindowTest, PeriodAndSubjectBoxes)
     dialogs.answers = {Answer::No};
     type("fjigen", "3");
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("時限を変更しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::Yes); // only the box changes
     EXPECT_EQ(control<QLineEdit>("fjigen")->text(), "1");
 
     dialogs.answers = {Answer::Yes};
