@@ -149,6 +149,11 @@ void SettingsWindow::onSave()
 {
     const TermSettings values{m_termStart->text(), m_termEnd->text(),     m_segment->text(),
                               m_login->text(),     m_readerFolder->text(), m_terminalsRoot->toPlainText()};
+    if (const std::optional<TermProblem> problem = checkTermDates(values.termStart, values.termEnd)) {
+        platform::showMessage(termProblemMessage(*problem));
+        (*problem == TermProblem::StartNotADate ? m_termStart : m_termEnd)->setFocus();
+        return;
+    }
     try {
         platform::showMessage(saveTermSettings(m_context.master, values) ? kSavedMessage : kNothingStoredMessage);
     } catch (const platform::Failure& failure) {
