@@ -130,9 +130,9 @@ void PeriodlistWindow::save()
         boxes.start[i] = m_start[i]->text();
         boxes.end[i] = m_end[i]->text();
     }
-    // A text typed without Enter that is no time is refused before anything is stored.
+    // A text typed without Enter that is no time, or periods out of order, are refused before anything is stored.
     if (const std::optional<BadBox> bad = findBadBox(boxes)) {
-        platform::showMessage(badBoxMessage(*bad), kTitle);
+        platform::showMessage(bad->message, kTitle);
         (bad->start ? m_start : m_end)[bad->period - 1]->setFocus();
         return;
     }
