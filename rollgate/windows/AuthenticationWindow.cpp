@@ -258,8 +258,7 @@ void AuthenticationWindow::showLessonTouches()
             }
         }
         m_grid->setVisible(true);
-        // The count box has always shown one less than the rows listed.
-        m_count->setText(QString::number(rows - 1));
+        m_count->setText(QString::number(touches->students));
     });
 }
 

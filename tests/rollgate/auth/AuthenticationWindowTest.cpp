@@ -40,7 +40,7 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
     EXPECT_EQ(background(2, 3), QColor(255, 255, 255)); // present, odd row band
     EXPECT_EQ(background(3, 2), QColor(255, 255, 0));   // absent
 
-    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3"); // four rows, one of them a teacher
     EXPECT_EQ(control<QLineEdit>("fymd")->text(), kDate);
     EXPECT_EQ(control<QLineEdit>("fjigen")->text(), "1");
     EXPECT_EQ(control<QLineEdit>("fkamokucd")->text(), kSubject);
@@ -56,6 +56,22 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
     EXPECT_EQ(background(2, 1), QColor(255, 255, 255));
     click("Command4");
     EXPECT_EQ(column(1), (QStringList{"3003", "1002", "1004", "1001"}));
+}
+
+// 人数 is the number of students listed, as dayroll counts them: teachers and teachers' cards are left out.
+TEST_P(AuthenticationWindowTest, TheCountIsTheNumberOfStudentsListed)
+{
+    addRaw(QStringLiteral("9999900001"), QStringLiteral("08:30:00"), {}, 1, QString(""));
+    open();
+    EXPECT_EQ(grid()->rowCount(), 5);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+    window->close();
+
+    addRaw(QStringLiteral("1001"), QStringLiteral("10:00:00"), {}, 1, QString(""), 2);
+    state.context.currentPeriod = 2;
+    open();
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "1");
 }
 
 TEST_P(AuthenticationWindowTest, LatenessLimitBox)
