@@ -134,6 +134,7 @@ void ManualEntryWindow::buildControls()
     connect(clear, &QPushButton::clicked, this, &ManualEntryWindow::clearLesson);
     connect(authenticateButton, &QPushButton::clicked, this, &ManualEntryWindow::authenticate);
     connect(endButton, &QPushButton::clicked, this, &ManualEntryWindow::end);
+    common::ui::closeByFrameAsEndButton(this, endButton);
 }
 
 void ManualEntryWindow::start()

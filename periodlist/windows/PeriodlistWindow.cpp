@@ -28,7 +28,7 @@ PeriodlistWindow::PeriodlistWindow(common::AppContext& context, QWidget* parent)
     auto* grid = new QGridLayout(this);
     auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     auto* save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(save, &QPushButton::clicked, this, &PeriodlistWindow::save);
 
     grid->addWidget(new QLabel(QStringLiteral("開始"), this), 0, 1, Qt::AlignHCenter);

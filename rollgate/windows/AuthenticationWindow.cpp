@@ -1,4 +1,5 @@
 #include "AuthenticationWindow.h"
+#include "common/ui/StartupFrame.h"
 #include "common/ui/FailureReport.h"
 #include "CorrectionDialog.h"
 #include "Navigation.h"
@@ -193,6 +194,8 @@ void AuthenticationWindow::buildControls()
     connect(remove, &QPushButton::clicked, this, &AuthenticationWindow::deleteAllTouches);
     connect(authenticateButton, &QPushButton::clicked, this, &AuthenticationWindow::authenticate);
     connect(end, &QPushButton::clicked, this, &AuthenticationWindow::finish);
+    // The frame leads back to the intake screen too: this window stands in its place.
+    common::ui::closeByFrameAsEndButton(this, end);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row); });
     connect(m_subject, qOverload<int>(&QComboBox::activated), this, &AuthenticationWindow::subjectPicked);
 

@@ -109,7 +109,7 @@ SettingsWindow::SettingsWindow(common::AppContext& context, QWidget* parent) : Q
 
     connect(chooseFolder, &QPushButton::clicked, this, &SettingsWindow::onChooseFolder);
     connect(save, &QPushButton::clicked, this, &SettingsWindow::onSave);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(dataReset, &QPushButton::clicked, this, [this] { runDataReset(m_context); });
     connect(masterReset, &QPushButton::clicked, this, [this] { runMasterReset(m_context); });
     platform::EnterMovesFocus::install(this);

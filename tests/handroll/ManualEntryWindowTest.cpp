@@ -288,20 +288,27 @@ TEST_P(ManualEntryWindowTest, AuthenticationStoresTheLessonAndResetsTheWindow)
     EXPECT_TRUE(workRows().isEmpty());
 }
 
-TEST_P(ManualEntryWindowTest, TheEndButtonStartsTheLauncherAndClosesEveryWindow)
+TEST_P(ManualEntryWindowTest, TheEndButtonOrTheFrameStartsTheLauncherAndClosesEveryWindow)
 {
-    open();
-    seedThroughWindow();
-    click("Command3");
-    clickCell(0, 2);
-    ASSERT_NE(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
-    ASSERT_NE(windowtesting::openTopLevelWindow("写真"), nullptr);
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "frame" : "終了");
+        starter.started.clear();
+        open();
+        seedThroughWindow();
+        click("Command3");
+        clickCell(0, 2);
+        ASSERT_NE(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
+        ASSERT_NE(windowtesting::openTopLevelWindow("写真"), nullptr);
 
-    click("bt_end");
-    EXPECT_EQ(starter.started, QStringList{"menu"});
-    EXPECT_EQ(windowtesting::openTopLevelWindow("handroll"), nullptr);
-    EXPECT_EQ(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
-    EXPECT_EQ(windowtesting::openTopLevelWindow("写真"), nullptr);
+        if (byFrame)
+            windowtesting::closeByFrame(window);
+        else
+            click("bt_end");
+        EXPECT_EQ(starter.started, QStringList{"menu"});
+        EXPECT_EQ(windowtesting::openTopLevelWindow("handroll"), nullptr);
+        EXPECT_EQ(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
+        EXPECT_EQ(windowtesting::openTopLevelWindow("写真"), nullptr);
+    }
 }
 
 VELMORA_ON_BOTH_ENGINES(ManualEntryWindowTest);

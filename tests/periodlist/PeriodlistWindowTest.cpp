@@ -161,6 +161,12 @@ TEST_P(PeriodlistWindowTest, EndStartsTheLauncherAndCloses)
     EXPECT_EQ(starter.started, QStringList{"menu"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
+
+    // Closed by its frame: the same way back to the launcher.
+    open();
+    windowtesting::closeByFrame(window);
+    EXPECT_EQ(starter.started, (QStringList{"menu", "menu"}));
+    EXPECT_TRUE(window.isNull());
 }
 
 VELMORA_ON_BOTH_ENGINES(PeriodlistWindowTest);

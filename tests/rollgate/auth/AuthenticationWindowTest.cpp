@@ -155,13 +155,21 @@ TEST_P(AuthenticationWindowTest, DeleteRemovesThePeriodAndReturnsToIntake)
     EXPECT_NE(openWindow(QStringLiteral("出席データ取込")), nullptr);
 }
 
-TEST_P(AuthenticationWindowTest, EndReturnsToIntake)
+TEST_P(AuthenticationWindowTest, EndOrTheFrameReturnsToIntake)
 {
-    open();
-    click("Command2");
-    EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
-    EXPECT_NE(openWindow(QStringLiteral("出席データ取込")), nullptr);
-    EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 4);
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "frame" : "終了");
+        open();
+        if (byFrame)
+            windowtesting::closeByFrame(window); // this window stands in the intake screen's place
+        else
+            click("Command2");
+        EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
+        QWidget* intake = openWindow(QStringLiteral("出席データ取込"));
+        ASSERT_NE(intake, nullptr);
+        EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 4);
+        intake->close();
+    }
 }
 
 TEST_P(AuthenticationWindowTest, PeriodAndSubjectBoxes)
