@@ -108,24 +108,34 @@ TEST(SetupInstallation, ReportsWhatItCannotUse)
     EXPECT_FALSE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
 }
 
+// A repository checked out in a temporary folder: its build's program folder and its data folder.
+struct Checkout {
+    QTemporaryDir temp;
+    QString build = temp.path() + "/repo/build";
+    QString programFolder = build + "/exe";
+    QString data = temp.path() + "/repo/data";
+
+    Checkout() { QDir().mkpath(programFolder); }
+    QString connection(const QString& databaseFile) const
+    {
+        return "Provider=SQLite;Data Source=" + data + "/" + databaseFile;
+    }
+};
+
 // The run command's set-up: the databases in a data folder outside the build tree, named by the connection
 // files it writes into the build's program folder. A second start keeps them, and so does a build
 // folder removed and made again.
 TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFolder)
 {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString build = temp.path() + "/repo/build";
-    const QString programFolder = build + "/exe";
-    const QString data = temp.path() + "/repo/data";
-    ASSERT_TRUE(QDir().mkpath(programFolder));
-
+    const Checkout checkout;
+    const QString& programFolder = checkout.programFolder;
+    const QString& data = checkout.data;
     EXPECT_TRUE(setupInstallation(programFolder, data).isEmpty());
-    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), ("Provider=SQLite;Data Source=" + data + "/ZORODODDB.mdb\r\n").toUtf8());
-    EXPECT_EQ(fileBytes(programFolder + "/netdirD.txt"), ("Provider=SQLite;Data Source=" + data + "/ZORODOD_D_DB.mdb\r\n").toUtf8());
-    EXPECT_FALSE(QFile::exists(build + "/ZORODODDB.mdb"));
-    const QString master = "Provider=SQLite;Data Source=" + data + "/ZORODODDB.mdb";
-    const QString attendance = "Provider=SQLite;Data Source=" + data + "/ZORODOD_D_DB.mdb";
+    const QString master = checkout.connection("ZORODODDB.mdb");
+    const QString attendance = checkout.connection("ZORODOD_D_DB.mdb");
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (master + "\r\n").toUtf8());
+    EXPECT_EQ(fileBytes(programFolder + "/netdirD.txt"), (attendance + "\r\n").toUtf8());
+    EXPECT_FALSE(QFile::exists(checkout.build + "/ZORODODDB.mdb"));
     withDatabase(master, [](const QSqlDatabase& db) {
         platform::runSql(db, "INSERT INTO 学生マスター (Gno, gname) VALUES ('2026001', '青木')");
         platform::runSql(db, "UPDATE 期 SET ip = '10.1.2'");
@@ -146,7 +156,7 @@ TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFo
 
     setupInstallation(programFolder, data); // a second start
     kept();
-    ASSERT_TRUE(QDir(build).removeRecursively()); // the build folder removed and made again
+    ASSERT_TRUE(QDir(checkout.build).removeRecursively()); // the build folder removed and made again
     ASSERT_TRUE(QDir().mkpath(programFolder));
     setupInstallation(programFolder, data);
     kept();
@@ -156,12 +166,10 @@ TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFo
 // of the build tree once, with what is still in the -wal file, and the connection files name the copies.
 TEST(SetupInstallation, DatabasesOfTheBuildTreeMoveToTheDataFolderOnce)
 {
-    QTemporaryDir temp;
-    ASSERT_TRUE(temp.isValid());
-    const QString build = temp.path() + "/repo/build";
-    const QString programFolder = build + "/exe";
-    const QString data = temp.path() + "/repo/data";
-    ASSERT_TRUE(QDir().mkpath(programFolder));
+    const Checkout checkout;
+    const QString& build = checkout.build;
+    const QString& programFolder = checkout.programFolder;
+    const QString& data = checkout.data;
     setupInstallation(programFolder);
     // A program still has the database open: its last row is in the -wal file only.
     const QString name = QStringLiteral("program-holding-the-old-file");
@@ -171,8 +179,8 @@ TEST(SetupInstallation, DatabasesOfTheBuildTreeMoveToTheDataFolderOnce)
 
     EXPECT_EQ(setupInstallation(programFolder, data),
               (QStringList{data + "/ZORODODDB.mdb", data + "/ZORODOD_D_DB.mdb"}));
-    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), ("Provider=SQLite;Data Source=" + data + "/ZORODODDB.mdb\r\n").toUtf8());
-    withDatabase("Provider=SQLite;Data Source=" + data + "/ZORODODDB.mdb", [](const QSqlDatabase& db) {
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (checkout.connection("ZORODODDB.mdb") + "\r\n").toUtf8());
+    withDatabase(checkout.connection("ZORODODDB.mdb"), [](const QSqlDatabase& db) {
         EXPECT_EQ(platform::scalarSql(db, "SELECT gname FROM 学生マスター WHERE Gno = '2026001'").toString(), "青木");
     });
     EXPECT_TRUE(QFile::exists(build + "/ZORODODDB.mdb")); // the old file stays where it was
