@@ -25,7 +25,8 @@ void pressEnterInTheQuestion()
 TEST(QtDialogs, EnterAnswersTheDefaultButton)
 {
     platform::installDialogs(nullptr);
-    for (const auto& [button, answer] : {std::pair{DefaultButton::No, Answer::No}, std::pair{DefaultButton::Yes, Answer::Yes}}) {
+    for (const auto& [button, answer] :
+         {std::pair{DefaultButton::No, Answer::No}, std::pair{DefaultButton::Yes, Answer::Yes}}) {
         pressEnterInTheQuestion();
         EXPECT_EQ(platform::dialogs().askYesNo(QStringLiteral("本当に削除しますか？"), {}, button), answer);
         pressEnterInTheQuestion();

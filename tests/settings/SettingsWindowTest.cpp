@@ -141,7 +141,9 @@ TEST_P(SettingsWindowTest, TermDatesThatAreNoDatesOrEndBeforeTheStartAreRefusedA
     control(QStringLiteral("fkeymd"))->setText(QStringLiteral("26/04/01")); // a term of one day
     click(QStringLiteral("Command2"));
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("保存しました"));
-    EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期 WHERE ksymd = '26/04/01' AND ip = '10.9.9'")), 1);
+    EXPECT_EQ(count(ctx.master,
+                    QStringLiteral("SELECT COUNT(*) FROM 期 WHERE ksymd = '26/04/01' AND ip = '10.9.9'")),
+              1);
 }
 
 TEST_P(SettingsWindowTest, WithoutTheSettingsRowTheWindowSaysSoAndStoresNothing)

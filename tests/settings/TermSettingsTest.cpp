@@ -31,7 +31,8 @@ TEST_P(TermSettingsTest, WithoutTheSettingsRowNothingIsLoadedOrStored)
 {
     sql(ctx.master, QStringLiteral("DELETE FROM 期"));
     EXPECT_FALSE(loadTermSettings(ctx.master));
-    EXPECT_FALSE(saveTermSettings(ctx.master, {QStringLiteral("2026/04/01"), QStringLiteral("2027/03/31"), {}, {}, {}, {}}));
+    EXPECT_FALSE(
+        saveTermSettings(ctx.master, {QStringLiteral("2026/04/01"), QStringLiteral("2027/03/31"), {}, {}, {}, {}}));
     EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期")), 0);
 }
 

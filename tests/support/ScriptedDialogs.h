@@ -22,7 +22,8 @@ public:
     QStringList initialPaths; // the initial path of every file dialog
 
     void message(const QString& text, const QString& title) override;
-    platform::Answer askYesNo(const QString& text, const QString& title, platform::DefaultButton defaultButton) override;
+    platform::Answer askYesNo(const QString& text, const QString& title,
+                              platform::DefaultButton defaultButton) override;
     platform::Answer askYesNoCancel(const QString& text, const QString& title,
                                     platform::DefaultButton defaultButton) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial) override;
