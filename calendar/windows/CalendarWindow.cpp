@@ -113,7 +113,7 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
     buttons->addWidget(end);
     layout->addLayout(buttons);
     connect(save, &QPushButton::clicked, this, &CalendarWindow::save);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 
     setTabOrder(m_year, m_month);
     emptySheet();

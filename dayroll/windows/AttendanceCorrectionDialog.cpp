@@ -251,7 +251,7 @@ void AttendanceCorrectionDialog::storeFromTimes()
 
 void AttendanceCorrectionDialog::deleteRow()
 {
-    if (platform::askYes(QStringLiteral("本当に削除しますか？"), kCaption)) {
+    if (platform::askYesDefaultNo(QStringLiteral("本当に削除しますか？"), kCaption)) {
         try {
             DeleteAttendanceRow(m_state.context, m_request.lesson, m_request.cardNo);
         } catch (const platform::Failure& failure) {

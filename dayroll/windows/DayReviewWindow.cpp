@@ -171,7 +171,7 @@ void DayReviewWindow::buildControls()
     connect(add, &QPushButton::clicked, this, &DayReviewWindow::addCard);
     connect(csv, &QPushButton::clicked, this, &DayReviewWindow::exportCsv);
     connect(revert, &QPushButton::clicked, this, &DayReviewWindow::revertLesson);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row); });
     connect(m_subject, qOverload<int>(&QComboBox::activated), this, &DayReviewWindow::subjectPicked);
     connect(m_lesson, qOverload<int>(&QComboBox::activated), this, &DayReviewWindow::lessonPicked);
@@ -396,7 +396,7 @@ void DayReviewWindow::addCard()
 
 void DayReviewWindow::revertLesson()
 {
-    if (!platform::askYes(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
         return;
     const std::optional<Lesson> lesson = checkedLesson();
     if (!lesson)

@@ -117,7 +117,8 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
         bool proceed = true;
         if (existing > 0)
             proceed = platform::dialogs().askYesNoCancel(
-                          QStringLiteral("認証データがあります。日付・時限・科目を確認してください。"), kTitle) ==
+                          QStringLiteral("認証データがあります。日付・時限・科目を確認してください。"), kTitle,
+                          platform::DefaultButton::No) ==
                       platform::Answer::Yes;
 
         const AuthenticationOutcome outcome =

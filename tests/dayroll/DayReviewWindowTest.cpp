@@ -130,6 +130,7 @@ TEST_P(DayReviewWindowTest, StartsEmptyAndAsksForTheSubjectAndLesson)
         click(button);
     EXPECT_EQ(dialogs.messages, QStringList(5, QStringLiteral("科目を選択してください")));
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("上記のデータを認証前に戻します。")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     focusByMouse(control<QComboBox>("fymd"));
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("科目を先に選択してください"));
 
@@ -278,6 +279,7 @@ TEST_P(DayReviewWindowTest, OpenDialogKeepsItsRowWhileTheReviewIsClicked)
     dialogs.answers = {Answer::Yes};
     click("Command1", d);
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("本当に削除しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::No);
     EXPECT_FALSE(authColumn("1001", "Sgno").isValid());
     EXPECT_EQ(dayCell("1001", kSubject), 0);
     EXPECT_EQ(authColumn("1002", "Shantei").toInt(), 2);

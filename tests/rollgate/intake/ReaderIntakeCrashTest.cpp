@@ -21,12 +21,15 @@ const QString kReaderFile = QStringLiteral("出席データ.txt");
 class PrintedDialogs : public platform::DialogSeam {
 public:
     void message(const QString& text, const QString&) override { std::printf("message %s\n", qPrintable(text)); }
-    platform::Answer askYesNo(const QString& text, const QString& title) override
+    platform::Answer askYesNo(const QString& text, const QString& title, platform::DefaultButton) override
     {
         message(text, title);
         return platform::Answer::No;
     }
-    platform::Answer askYesNoCancel(const QString& text, const QString& title) override { return askYesNo(text, title); }
+    platform::Answer askYesNoCancel(const QString& text, const QString& title, platform::DefaultButton button) override
+    {
+        return askYesNo(text, title, button);
+    }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
