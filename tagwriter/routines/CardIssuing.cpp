@@ -8,11 +8,6 @@
 
 namespace tagwriter {
 
-namespace {
-constexpr int kSignalDone = 0;
-constexpr int kSignalNoAnswer = 8;
-} // namespace
-
 CardIssuing::CardIssuing(const QSqlDatabase& master) : m_master(master) {}
 
 CardIssuing::~CardIssuing() { closeReader(); }

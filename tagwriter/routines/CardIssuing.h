@@ -10,6 +10,10 @@
 // routine, then shows `screen` again and does what the returned Ending says.
 namespace tagwriter {
 
+// What the reader's lamp and buzzer are told: the card is done, or the tag did not answer.
+inline constexpr int kSignalDone = 0;
+inline constexpr int kSignalNoAnswer = 8;
+
 inline const QString kCaptionFirstStart = QStringLiteral("カード登録");
 inline const QString kCaptionCancel = QStringLiteral("キャンセル");
 inline const QString kCaptionStart = QStringLiteral("登録");

@@ -9,8 +9,6 @@ namespace tagwriter {
 
 namespace {
 
-constexpr int kSignalDone = 0;
-
 // The student after `after` (strictly above it), or from `from` on (not below it), by number as text.
 std::optional<common::StudentEntry> nextStudent(const QSqlDatabase& master, const QString& bound, bool strictlyAbove)
 {

@@ -9,7 +9,6 @@
 namespace {
 const QString kWindow = QStringLiteral("pupilload1");
 const QString kPreview = QStringLiteral("学生データ表示");
-const QString kEditor = QStringLiteral("学生マスター修正");
 } // namespace
 
 class ImportWindowTest : public PupilloadWindowTest {

@@ -4,7 +4,6 @@
 #include <QPointer>
 
 namespace {
-const QString kEditor = QStringLiteral("学生マスター修正");
 const QStringList kBoxes = {"fgno", "fGname", "fGkna", "fyobi1", "fmailadd", "fmailaddo1", "fmailaddo2",
                             "fgakunen", "fgakubu", "fgakka"};
 } // namespace

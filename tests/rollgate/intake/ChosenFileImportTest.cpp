@@ -1,4 +1,5 @@
 #include "common/SubjectPicker.h"
+#include "IntakeNames.h"
 #include "IntakeFixture.h"
 #include "ReadOnlyDatabase.h"
 #include "TableDump.h"
@@ -15,12 +16,6 @@ namespace {
 
 const QString kDone = QStringLiteral("出席データ取込終了しました。");
 const QString kOutsideTerm = QStringLiteral("データの日付が初期設定の期間外です");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 

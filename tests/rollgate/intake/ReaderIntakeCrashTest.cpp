@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "IntakeNames.h"
 #include "TestChild.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/Dialogs.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString kReaderFile = QStringLiteral("出席データ.txt");
 
 // The child: one intake as rollgate runs it, on the databases and reader the test names in the environment.
 // Messages go to stdout instead of a window.

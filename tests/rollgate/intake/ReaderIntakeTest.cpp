@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "IntakeNames.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
@@ -13,8 +14,6 @@ using rollgate::ImportReaderTouches;
 
 namespace {
 
-const QString kReaderFile = QStringLiteral("出席データ.txt");
-const QString kWaiting = QStringLiteral("出席データ取込開始しました。しばらくお待ちください。");
 const QString kNetwork = QStringLiteral("ネットワークを確認してください");
 const QString kCheckSettings = QStringLiteral("初期設定を確認してください");
 const QString kTaken = QStringLiteral("出席データ_取込中.txt");
@@ -27,12 +26,6 @@ const QStringList kTwoTouches = {QStringLiteral("20260615084500,1001,KA,U1"),
                                  QStringLiteral("20260615085512,1002,,U2")};
 const QStringList kTwoRows = {QStringLiteral("1001|26/06/15|1|KA|08:45:00||1|"),
                               QStringLiteral("1002|26/06/15|1|MA|08:55:12||2|遅刻")};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
