@@ -127,6 +127,29 @@ TEST_P(CorrectionTest, AddingByThePickerStoresARowWithoutTimesAndItsStatistics)
     EXPECT_EQ(statistics(false), added);
 }
 
+TEST_P(CorrectionTest, ACorrectedEarlierLessonLeavesTheDayToTheLaterOne)
+{
+    // Period 3 of today: 1001 late, 1002 present, 1003 left early.
+    addRaw("1001", "10:55:00", QString(""), 2, QStringLiteral("遅刻"), 3);
+    addRaw("1002", "10:45:00", QString(""), 1, QString(""), 3);
+    addRaw("1003", "10:45:00", "11:20:00", 3, QStringLiteral("早退"), 3);
+    authenticate(3);
+    const std::string before = statistics();
+
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "1001", {"08:55:00", QString("09:30:00")}), 4);
+    ASSERT_TRUE(CorrectByHand(ctx, lesson(), "1002", {0, QStringLiteral("欠席")}));
+    AddByHand(ctx, lesson(), "1003", {1, QString("")});
+    EXPECT_EQ(dayCell("1001", kSubject), 2);
+    EXPECT_EQ(dayCell("1002", kSubject), 1);
+    EXPECT_EQ(dayCell("1003", kSubject), 3);
+    EXPECT_EQ(summary("1002"), (Summary{kNone, 1, kNone, kNone, kNone, 2}));
+    EXPECT_NE(statistics(), before) << "the tallies of period 1 changed";
+
+    const std::string corrected = statistics(false);
+    authenticateAfresh();
+    EXPECT_EQ(statistics(false), corrected);
+}
+
 TEST_P(CorrectionTest, DeletionWithdrawsTheJudgementTheRowHolds)
 {
     // The box texts of a dialog could say anything; the late judgement stored is what is withdrawn.
