@@ -9,7 +9,6 @@
 #include "routines/LessonRevert.h"
 #include <algorithm>
 #include <array>
-#include <iostream>
 #include <random>
 #include <vector>
 
@@ -166,8 +165,6 @@ TEST_P(CorrectionEqualityTest, RandomCorrectionsLeaveTheStatisticsOfADirectAuthe
         }
 
         const std::string corrected = statistics(false);
-        if (qEnvironmentVariableIsSet("SHOW_STEPS"))
-            std::cout << done.join(u'\n').toStdString() << "\n" << corrected << std::endl;
         authenticateAfresh();
         ASSERT_EQ(corrected, statistics(false)) << done.join(u'\n').toStdString();
     }
