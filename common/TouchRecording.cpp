@@ -108,8 +108,13 @@ struct CheckedTouch {
     QString time;
 };
 
-CheckedTouch check(const QString& date, const QString& time, int period)
+CheckedTouch check(const QString& cardNo, const QString& date, const QString& time, int period,
+                   const QString& subject)
 {
+    if (!isTouchKey(cardNo))
+        throw platform::Failure(QStringLiteral("カード番号が正しくありません"));
+    if (!isTouchKey(subject))
+        throw platform::Failure(QStringLiteral("科目コードが正しくありません"));
     // A reader line's touch comes in the stored forms already: kept as it is, without a new text.
     if (isStoredDateForm(date) && isStoredTimeForm(time) && period >= 0 && period <= kPeriodsPerDay)
         return {date, time};
@@ -197,11 +202,21 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
 
 } // namespace
 
+bool isTouchKey(QStringView value)
+{
+    if (value.size() > kMaxTouchKeyLength)
+        return false;
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
                  TouchMode mode, int period, const QString& subject)
 {
     // Checked before anything is read, so that a bad line reaches no table and the caller can name it.
-    const CheckedTouch checked = check(date, time, period);
+    const CheckedTouch checked = check(cardNo, date, time, period, subject);
     const QVariantList key{text(cardNo), checked.date, period, text(subject)};
 
     QSqlQuery& select = platform::cachedStatement(context.attendance, kSelect);
@@ -232,7 +247,7 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     std::vector<CheckedTouch> checked;
     checked.reserve(touches.size());
     for (const Touch& touch : touches)
-        checked.push_back(check(touch.date, touch.time, touch.period));
+        checked.push_back(check(touch.cardNo, touch.date, touch.time, touch.period, touch.subject));
 
     // The rows are read here and written back at the end: no other intake may change them in between.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));

@@ -5,7 +5,8 @@ packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-
           libcurl4-openssl-dev libssl-dev
           fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake g++ make libgtest-dev libgmock-dev
           libbenchmark-dev poppler-utils)
-[ -d /usr/lib/postgresql ] || packages+=(postgresql)
+# The client package makes /usr/lib/postgresql too: look for the server's own programs.
+compgen -G '/usr/lib/postgresql/*/bin/initdb' >/dev/null || packages+=(postgresql)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -184,9 +184,10 @@ std::vector<TableDef> buildTables()
         t.push_back(std::move(tally));
     }
 
-    // What the reader intake has stored from each reader file: the first Fbytes bytes of the file at Fsource,
-    // whose SHA-256 is Fdigest. Written in the transaction that stores the lines, so a file read again after
-    // a crash or a failed deletion gives only its lines after those.
+    // What the reader intake has stored last from each place (Fsource: a reader, a terminal's folder): the
+    // first Fbytes bytes of the file, whose SHA-256 is Fdigest. Written in the transaction that stores the
+    // lines, so a file read again after a crash or a failed deletion gives only its lines after those,
+    // whatever its name is now.
     t.push_back({QStringLiteral("取込済み読取ファイル"), A,
                  {text("Fsource"), integer("Fbytes"), text("Fdigest")},
                  {{QStringLiteral("ix_taken_source"), {"Fsource"}, false}}});

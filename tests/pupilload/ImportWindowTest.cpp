@@ -110,7 +110,8 @@ TEST_P(ImportWindowTest, TheSimpleImportReadsUtf16UntilSjisIsTicked)
     setFile(file);
     picker()->setCurrentIndex(1);
     click(window, QStringLiteral("Command5"));
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("取込データが違います（1行目）")});
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("取込データが違います（1行目）\n"
+                                                           "文字を読み取れません（UTF-16の文字ではありません）")});
     EXPECT_EQ(picker()->currentText(), QStringLiteral("KA-化学"));
     EXPECT_TRUE(registrations().isEmpty());
 
