@@ -87,14 +87,6 @@ QString storedTime(const QString& value)
     return platform::values::normalizeTime(value).value_or(value);
 }
 
-// Stime at or before the period start, compared as a time of day.
-bool onTime(const QString& entry, const QTime& start)
-{
-    if (const std::optional<QTime> time = platform::values::parseTime(entry))
-        return *time <= start;
-    return platform::values::compareText(entry, platform::values::toTimeText(start)) <= 0;
-}
-
 // One raw row as the recording sees it: the values read (or those of a new row) and what the touches changed.
 struct RowState {
     bool exists = false;
@@ -181,11 +173,7 @@ void fold(const AppContext& context, RowState& row, const QString& t, TouchMode 
         // too: the judgement stays, also one that re-judging or a correction gave the row.
         if (rowThere && readerTouch && stime == storedEntry && etime == storedExit)
             return;
-        int judged = onTime(stime, start) ? int(JudgementCode::Present) : int(JudgementCode::Late);
-        // Any exit within the lesson makes it an early leave; the period's end is not looked at.
-        if (!etime.isEmpty())
-            judged = judged == int(JudgementCode::Present) ? int(JudgementCode::LeftEarly)
-                                                           : int(JudgementCode::LateAndLeftEarly);
+        const int judged = judgementOfTimes(stime, etime, start);
         row.code = judged;
         row.codeText = judgementText(judged);
     } else {

@@ -110,8 +110,9 @@ std::vector<TableDef> buildTables()
 
     // ---- attendance database ----
 
-    // Raw touches: the key is kept unique by the recording routine, but a reverted lesson is inserted
-    // without a look-up, so the index does not refuse duplicates.
+    // Raw touches: one row per card and lesson, kept so by its writers, which look the row up before they
+    // add one (the recording routine adds a touch to it, a reverted lesson is merged into it); the index
+    // itself does not refuse a second row.
     {
         TableDef raw{QStringLiteral("出席データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
         raw.columns.insert(raw.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
