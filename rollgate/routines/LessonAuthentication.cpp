@@ -35,8 +35,9 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
                                   bool registerAll, bool proceed, AuthenticationProgress& progress, Commits& commits,
                                   AuthenticationWay way)
 {
-    platform::SqlTransaction attendanceWork(context.attendance);
+    // The master first, as every unit of work on both databases begins.
     platform::SqlTransaction masterWork(context.master);
+    platform::SqlTransaction attendanceWork(context.attendance);
 
     const auto rowByRow = [&] {
         const auto rows = byrow::readRawRows(context.attendance, source);
