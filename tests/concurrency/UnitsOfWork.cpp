@@ -23,8 +23,14 @@ const QChar kSeparator = u'|';
 class YesDialogs : public platform::DialogSeam {
 public:
     void message(const QString& text, const QString&) override { messages << text; }
-    platform::Answer askYesNo(const QString&, const QString&) override { return platform::Answer::Yes; }
-    platform::Answer askYesNoCancel(const QString&, const QString&) override { return platform::Answer::Yes; }
+    platform::Answer askYesNo(const QString&, const QString&, platform::DefaultButton) override
+    {
+        return platform::Answer::Yes;
+    }
+    platform::Answer askYesNoCancel(const QString&, const QString&, platform::DefaultButton) override
+    {
+        return platform::Answer::Yes;
+    }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
