@@ -258,13 +258,14 @@ void EngineBench::prepare(const School& school, const std::vector<QStringList>& 
         for (const QString& line : file) {
             const QStringList fields = line.split(u',');
             const QString stamp = fields.at(0);
-            const QString time = *rollgate::stampTime(stamp);
+            const rollgate::ReaderStamp read = *rollgate::readStamp(stamp);
+            const QString time = read.time;
             const QTime t = QTime::fromString(time, QStringLiteral("HH:mm:ss"));
             int period = 0;
             for (int p = 1; p <= common::kPeriodsPerDay && period == 0; ++p)
                 if (t <= ctx.periods.end[p])
                     period = p;
-            m_baselineRawRows.push_back({fields.at(1), *rollgate::stampDate(stamp), period, fields.at(2), time,
+            m_baselineRawRows.push_back({fields.at(1), read.date, period, fields.at(2), time,
                                          QStringLiteral(""), 1, QStringLiteral("")});
         }
     }
@@ -346,8 +347,9 @@ Timing EngineBench::intakeOldWay(int& lines)
          rollgate::splitLines(platform::encodeLines(m_files[0], platform::TextEncoding::Cp932))) {
         const QStringList fields = raw.text->split(u',');
         const QString stamp = *rollgate::fieldAt(fields, format->ymd);
-        const QString time = *rollgate::stampTime(stamp);
-        slice.push_back({*rollgate::fieldAt(fields, format->gno), *rollgate::stampDate(stamp), time,
+        const rollgate::ReaderStamp read = *rollgate::readStamp(stamp);
+        const QString time = read.time;
+        slice.push_back({*rollgate::fieldAt(fields, format->gno), read.date, time,
                          *rollgate::fieldAt(fields, format->kamoku), reader.periodOf(time)});
     }
     lines = static_cast<int>(slice.size());

@@ -26,12 +26,12 @@ class BenchDialogs : public platform::DialogSeam {
 public:
     QStringList shown;
     void message(const QString& text, const QString&) override { shown << text; }
-    platform::Answer askYesNo(const QString& text, const QString&) override
+    platform::Answer askYesNo(const QString& text, const QString&, platform::DefaultButton) override
     {
         shown << text;
         return platform::Answer::Yes;
     }
-    platform::Answer askYesNoCancel(const QString& text, const QString&) override
+    platform::Answer askYesNoCancel(const QString& text, const QString&, platform::DefaultButton) override
     {
         shown << text;
         return platform::Answer::Yes;

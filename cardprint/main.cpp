@@ -1,11 +1,9 @@
 #include "windows/CardprintWindow.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     common::AppContext context;
     if (!cardprint::startCardprint(context))
         return 1;

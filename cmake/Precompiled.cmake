@@ -45,6 +45,14 @@ endfunction()
 function(velmora_share_precompiled_headers dir)
   velmora_targets_below(${dir} targets)
   foreach(target IN LISTS targets)
+    # A target's moc collection is empty unless it holds a window class, yet loading the precompiled header
+    # costs seconds of compiler time: the few collections with classes in them read their own headers.
+    get_target_property(automoc ${target} AUTOMOC)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    if(automoc)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     if(target MATCHES "^velmora_(test_)?pch$")
       continue()
     endif()

@@ -18,14 +18,6 @@ QString storedTime(const QVariant& value)
 
 bool later(const QString& a, const QString& b) { return compareText(a, b) > 0; }
 
-// Stime at or before the period start, compared as a time of day.
-bool onTime(const QString& entry, const QTime& start)
-{
-    if (const std::optional<QTime> time = platform::values::parseTime(entry))
-        return *time <= start;
-    return compareText(entry, platform::values::toTimeText(start)) <= 0;
-}
-
 const QString kEmpty = QStringLiteral("");
 
 } // namespace
@@ -88,11 +80,7 @@ std::optional<int> RecordAuthenticatedTouch(const AppContext& context, const QSt
         } else if (later(t, etime)) {
             exit = t;
         }
-        int judged = onTime(storedTime(entry), start) ? int(JudgementCode::Present) : int(JudgementCode::Late);
-        // Any exit time makes it an early leave; the period's end is not looked at.
-        if (!storedTime(exit).isEmpty())
-            judged = judged == int(JudgementCode::Present) ? int(JudgementCode::LeftEarly)
-                                                           : int(JudgementCode::LateAndLeftEarly);
+        const int judged = judgementOfTimes(storedTime(entry), storedTime(exit), start);
         code = judged;
         codeText = judgementText(judged);
     } else {

@@ -9,12 +9,22 @@ namespace common {
 
 namespace {
 
-ImportFile wrongEncoding(int line)
+const QString kNotCp932 = QStringLiteral("文字を読み取れません（シフトJISの文字ではありません）");
+const QString kNotUtf16 = QStringLiteral("文字を読み取れません（UTF-16の文字ではありません）");
+const QString kStrayCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
+
+ImportFile refused(int line, const QString& reason)
 {
     ImportFile file;
     file.status = ImportFile::Status::WrongEncoding;
     file.badLine = line;
+    file.reason = reason;
     return file;
+}
+
+ImportFile wrongEncoding(int line, platform::TextEncoding encoding)
+{
+    return refused(line, encoding == platform::TextEncoding::Utf16LE ? kNotUtf16 : kNotCp932);
 }
 
 // The line number (1-based) of the byte at offset.
@@ -50,19 +60,29 @@ std::optional<int> utf8LookingLine(const QByteArray& bytes)
 
 ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding encoding)
 {
+    // CP932: the line of the first NUL byte, which only a UTF-16 file gives (an earlier line refused for
+    // another reason is named first).
+    int nulLine = 0;
     if (encoding == platform::TextEncoding::Utf16LE) {
         const qsizetype body = bytes.startsWith("\xFF\xFE") ? bytes.size() - 2 : bytes.size();
         if (body % 2 != 0)
-            return wrongEncoding(1);
+            return wrongEncoding(1, encoding);
     } else if (const std::optional<int> line = utf8LookingLine(bytes)) {
-        return wrongEncoding(*line);
+        return wrongEncoding(*line, encoding);
+    } else if (const qsizetype nul = bytes.indexOf('\0'); nul >= 0) {
+        nulLine = lineOfOffset(bytes, nul);
     }
 
     ImportFile file;
     bool anyAscii = false;
     for (const platform::TextLine& line : platform::decodeLines(bytes, encoding)) {
-        if (!line.decoded || line.text.contains(QChar(u'\0')))
-            return wrongEncoding(line.number);
+        // A UTF-16 file read as CP932 has CRs inside its lines too: its encoding is what is wrong.
+        if (line.number == nulLine || (!line.decoded && !line.strayCarriageReturn))
+            return wrongEncoding(line.number, encoding);
+        if (line.strayCarriageReturn)
+            return refused(line.number, kStrayCarriageReturn);
+        if (line.text.contains(QChar(u'\0')))
+            return wrongEncoding(line.number, encoding);
         for (const QChar c : line.text)
             if (c.unicode() < 0x80) {
                 anyAscii = true;
@@ -72,7 +92,7 @@ ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding enco
     }
     // Line ends count as ASCII too: a file of more than one line has them.
     if (encoding == platform::TextEncoding::Utf16LE && !file.lines.isEmpty() && !anyAscii && file.lines.size() < 2)
-        return wrongEncoding(1);
+        return wrongEncoding(1, encoding);
     return file;
 }
 
@@ -92,6 +112,16 @@ QStringList withoutTrailingEmptyLines(QStringList lines)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QString lineNote(int line)
+{
+    return QStringLiteral("（%1行目）").arg(line);
+}
+
+QString repeatedLineNote(int line, int earlier, const QString& key)
+{
+    return QStringLiteral("（%1行目: %2行目と同じ%3）").arg(line).arg(earlier).arg(key);
 }
 
 } // namespace common

@@ -11,10 +11,11 @@ struct ImportFile {
     enum class Status {
         Read,          // lines holds every line of the file
         Unreadable,    // the file cannot be opened
-        WrongEncoding, // badLine: the first line that is not text of the expected encoding
+        WrongEncoding, // badLine: the first line that is not text of the expected encoding and line ends
     };
     Status status = Status::Read;
     int badLine = 0;
+    QString reason; // when WrongEncoding: what is wrong with that line, for the second line of a refusal
     // Every line without its line end (CR LF or LF); a byte-order mark is not part of the first line.
     // A final line end does not start another line.
     QStringList lines;
@@ -24,6 +25,7 @@ struct ImportFile {
 // is a file whose bytes are UTF-8 with Japanese in them (real CP932 Japanese never is).
 // UTF-16LE: an odd number of bytes, a broken surrogate, or a text without a single ASCII character (every
 // import line holds digits or commas, which a CP932 file read as UTF-16 never gives) is the wrong encoding.
+// Either: a CR inside a line (lines ended by CR alone) is refused the same way, with its own reason.
 ImportFile readImportFile(const QString& path, platform::TextEncoding encoding);
 
 // The same checks on bytes already read.
@@ -31,5 +33,10 @@ ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding enco
 
 // The lines without the empty lines at the end of the file (an editor's trailing blank lines).
 QStringList withoutTrailingEmptyLines(QStringList lines);
+
+// How a refusal names the line at fault: "（3行目）", or "（3行目: 1行目と同じ学籍番号）" for a line that gives
+// again the key (here 学籍番号) of an earlier one.
+QString lineNote(int line);
+QString repeatedLineNote(int line, int earlier, const QString& key);
 
 } // namespace common

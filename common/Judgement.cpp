@@ -1,4 +1,6 @@
 #include "Judgement.h"
+#include "platform/Values.h"
+#include <QTime>
 
 namespace common {
 
@@ -26,6 +28,16 @@ QString judgementPickerLabel(int code)
     case 4: return QStringLiteral("4-遅早");
     default: return QStringLiteral("");
     }
+}
+
+int judgementOfTimes(const QString& entry, const QString& exit, const QTime& periodStart)
+{
+    const std::optional<QTime> entered = platform::values::parseTime(entry);
+    const bool onTime = entered ? *entered <= periodStart
+                                : platform::values::compareText(entry, platform::values::toTimeText(periodStart)) <= 0;
+    if (exit.isEmpty())
+        return int(onTime ? JudgementCode::Present : JudgementCode::Late);
+    return int(onTime ? JudgementCode::LeftEarly : JudgementCode::LateAndLeftEarly);
 }
 
 } // namespace common

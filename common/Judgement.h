@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+class QTime;
+
 namespace common {
 
 // Shantei of the attendance tables, the day-window cells and the tally slots.
@@ -10,6 +12,11 @@ enum class JudgementCode { Absent = 0, Present = 1, Late = 2, LeftEarly = 3, Lat
 QString judgementText(int code);
 // Picker label: "0-欠席", "1-出席", "2-遅刻", "3-早退", "4-遅早".
 QString judgementPickerLabel(int code);
+
+// The judgement a lesson's entry and exit time give against the period's start: present when the entry is
+// at or before the start (times of day; text order for an entry that is no time), else late; any exit time
+// turns present into left early and late into late and left early. The period's end plays no part.
+int judgementOfTimes(const QString& entry, const QString& exit, const QTime& periodStart);
 
 // TouchMode of RecordTouch.
 enum class TouchMode { ReaderTouch = 0, EntryTime = 1, ExitTime = 2 };

@@ -87,14 +87,6 @@ QString storedTime(const QString& value)
     return platform::values::normalizeTime(value).value_or(value);
 }
 
-// Stime at or before the period start, compared as a time of day.
-bool onTime(const QString& entry, const QTime& start)
-{
-    if (const std::optional<QTime> time = platform::values::parseTime(entry))
-        return *time <= start;
-    return platform::values::compareText(entry, platform::values::toTimeText(start)) <= 0;
-}
-
 // One raw row as the recording sees it: the values read (or those of a new row) and what the touches changed.
 struct RowState {
     bool exists = false;
@@ -116,8 +108,13 @@ struct CheckedTouch {
     QString time;
 };
 
-CheckedTouch check(const QString& date, const QString& time, int period)
+CheckedTouch check(const QString& cardNo, const QString& date, const QString& time, int period,
+                   const QString& subject)
 {
+    if (!isTouchKey(cardNo))
+        throw platform::Failure(QStringLiteral("カード番号が正しくありません"));
+    if (!isTouchKey(subject))
+        throw platform::Failure(QStringLiteral("科目コードが正しくありません"));
     // A reader line's touch comes in the stored forms already: kept as it is, without a new text.
     if (isStoredDateForm(date) && isStoredTimeForm(time) && period >= 0 && period <= kPeriodsPerDay)
         return {date, time};
@@ -176,11 +173,7 @@ void fold(const AppContext& context, RowState& row, const QString& t, TouchMode 
         // too: the judgement stays, also one that re-judging or a correction gave the row.
         if (rowThere && readerTouch && stime == storedEntry && etime == storedExit)
             return;
-        int judged = onTime(stime, start) ? int(JudgementCode::Present) : int(JudgementCode::Late);
-        // Any exit within the lesson makes it an early leave; the period's end is not looked at.
-        if (!etime.isEmpty())
-            judged = judged == int(JudgementCode::Present) ? int(JudgementCode::LeftEarly)
-                                                           : int(JudgementCode::LateAndLeftEarly);
+        const int judged = judgementOfTimes(stime, etime, start);
         row.code = judged;
         row.codeText = judgementText(judged);
     } else {
@@ -209,11 +202,21 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
 
 } // namespace
 
+bool isTouchKey(QStringView value)
+{
+    if (value.size() > kMaxTouchKeyLength)
+        return false;
+    for (const QChar c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,
                  TouchMode mode, int period, const QString& subject)
 {
     // Checked before anything is read, so that a bad line reaches no table and the caller can name it.
-    const CheckedTouch checked = check(date, time, period);
+    const CheckedTouch checked = check(cardNo, date, time, period, subject);
     const QVariantList key{text(cardNo), checked.date, period, text(subject)};
 
     QSqlQuery& select = platform::cachedStatement(context.attendance, kSelect);
@@ -244,7 +247,7 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     std::vector<CheckedTouch> checked;
     checked.reserve(touches.size());
     for (const Touch& touch : touches)
-        checked.push_back(check(touch.date, touch.time, touch.period));
+        checked.push_back(check(touch.cardNo, touch.date, touch.time, touch.period, touch.subject));
 
     // The rows are read here and written back at the end: no other intake may change them in between.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));

@@ -1,12 +1,10 @@
 #include "routines/DayrollState.h"
 #include "windows/DayReviewWindow.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     dayroll::DayrollState state;
     auto* window = new dayroll::DayReviewWindow(state);
     if (!window->start()) {

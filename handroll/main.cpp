@@ -1,12 +1,10 @@
 #include "windows/ManualEntryWindow.h"
 #include "common/ui/StartupFrame.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     handroll::HandrollState state;
     auto* window = new handroll::ManualEntryWindow(state);
     if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {

@@ -1,13 +1,10 @@
 #include "windows/LauncherWindow.h"
-#include "common/ui/QtTranslations.h"
+#include "common/ui/JapaneseApplication.h"
 #include "common/ui/StartupFrame.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     auto* window = new menu::LauncherWindow;
     common::AppContext context;
     window->adjustSize();

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "EngineHandles.h"
+#include "TestHook.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -87,21 +88,46 @@ namespace {
 
 QString describe(const QSqlError& error) { return describeSqlError(error); }
 
-// A unit of work writes, so on SQLite it takes the write lock at once (BEGIN IMMEDIATE): a second program
-// then waits for the busy time-out, where a deferred transaction that read first would fail outright when
-// it came to write after another program's commit.
+// How long a unit of work waits for another program's to end before it gives up.
+constexpr int kBusyTimeoutMilliseconds = 10000;
+
+// Units of work take turns on a database, so that those that read stored rows to decide what to write
+// (touch recording, authentication, corrections, the rebuild, the resets) give the result of running one
+// after the other.
+//
+// SQLite: the unit takes the write lock at once (BEGIN IMMEDIATE); a second program waits for the busy
+// time-out, where a deferred transaction that read first would fail outright when it came to write after
+// another program's commit.
+//
+// PostgreSQL: READ COMMITTED alone lets two units read the same rows, each compute from them and write over
+// the other's result (the day windows shifted twice, a student's tally update lost). So every unit takes
+// one transaction-level advisory lock, the same key for every program, before it reads anything; the server
+// keeps advisory locks per database, so the master's units take turns among themselves and the attendance
+// database's among theirs. The lock is released with the commit or rollback, and every statement after
+// it reads what the unit before committed: the isolation is named READ COMMITTED so that a server default
+// of REPEATABLE READ cannot fix the unit's snapshot before the lock is granted. The wait is bounded by the
+// session's lock_timeout, the busy time-out; a unit that does not get its turn fails with lock_not_available
+// (the busy message) and is rolled back.
+const QString kTakeTurn = QStringLiteral("SELECT pg_advisory_xact_lock(8356672)"); // VELMORA on a phone's keys
+
 bool beginTransaction(QSqlDatabase& db, QSqlError& error)
 {
-    if (engineOf(db) == Engine::PostgreSQL) {
-        if (db.transaction())
+    QSqlQuery begin(db);
+    if (engineOf(db) == Engine::SQLite) {
+        if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return true;
-        error = db.lastError();
+        error = begin.lastError();
         return false;
     }
-    QSqlQuery begin(db);
-    if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+    if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"))) {
+        error = begin.lastError();
+        return false;
+    }
+    if (begin.exec(kTakeTurn))
         return true;
     error = begin.lastError();
+    begin.finish();
+    db.rollback();
     return false;
 }
 
@@ -198,7 +224,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             throw Failure(QStringLiteral("データベースが見つかりません: %1").arg(QDir::toNativeSeparators(file.absoluteFilePath())));
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(spec.dataSource);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMilliseconds));
         if (!db.open()) {
             const QString why = db.lastError().text();
             db = QSqlDatabase();
@@ -222,6 +248,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
         QSqlDatabase::removeDatabase(connectionName);
         throw Failure(QStringLiteral("データベースに接続できません: %1 (%2)").arg(spec.database, why));
     }
+    setBusyTimeout(db, kBusyTimeoutMilliseconds);
     return registerOpen(db);
 }
 
@@ -273,11 +300,9 @@ void lockTableForWriting(const QSqlDatabase& db, const QString& table)
 
 void compactDatabase(QSqlDatabase db)
 {
-    if (engineOf(db) == Engine::PostgreSQL) {
-        // A table another session holds makes the compaction fail rather than wait for good.
-        runSql(db, QStringLiteral("SET lock_timeout = '10s'"));
+    // A table another session holds makes the compaction fail after the busy time-out rather than wait for good.
+    if (engineOf(db) == Engine::PostgreSQL)
         runSql(db, QStringLiteral("VACUUM (FULL, ANALYZE)"));
-    }
     else
         runSql(db, QStringLiteral("VACUUM"));
 }
@@ -392,6 +417,7 @@ SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
     if (!beginTransaction(m_db, error))
         throw Failure(describe(error));
     m_open = true;
+    testHook("unit-of-work-begun"); // where a test holds a unit of work that has its turn
 }
 
 SqlTransaction::~SqlTransaction()
@@ -448,6 +474,14 @@ Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
 
 sqlite3* sqliteHandle(const QSqlDatabase& db) { return engineHandle<sqlite3>(db, "sqlite3*"); }
 pg_conn* postgresHandle(const QSqlDatabase& db) { return engineHandle<pg_conn>(db, "pg_conn*"); }
+
+void setBusyTimeout(const QSqlDatabase& db, int milliseconds)
+{
+    if (sqlite3* lite = sqliteHandle(db))
+        sqlite3_busy_timeout(lite, milliseconds);
+    else
+        runSql(db, QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+}
 
 bool transactionOpen(const QSqlDatabase& db)
 {

@@ -50,8 +50,9 @@ QString columnTypeName(ColumnType type, Engine engine);
 bool tableExists(const QSqlDatabase& db, const QString& table);
 
 // Inside a transaction: keeps every other writer of the table waiting until the transaction ends, for work
-// that reads rows once and writes them back later. SQLite needs nothing here: it has one writer at a time
-// and refuses to commit a write over rows another connection changed since this one read them.
+// that reads rows once and writes them back later; other units of work wait for their turn anyway (see
+// SqlTransaction), this holds off statements run outside any. SQLite needs nothing here: it has one writer
+// at a time and refuses to commit a write over rows another connection changed since this one read them.
 void lockTableForWriting(const QSqlDatabase& db, const QString& table);
 
 // Reclaims space: SQLite VACUUM, PostgreSQL VACUUM (FULL, ANALYZE).
@@ -73,7 +74,14 @@ QVariant field(const QSqlQuery& query, const QString& column);
 // Null and empty text both read as "".
 QString fieldText(const QSqlQuery& query, const QString& column);
 
-// Rolls back unless committed: one unit of work is one transaction.
+// One unit of work is one transaction, rolled back unless committed.
+//
+// Units of work on a database take turns, whichever program runs them: each waits until the one before has
+// committed or rolled back, then reads what it left. So units that read stored rows to decide what to write
+// give the result of running one after the other, on either engine. A unit that does not get its turn
+// within the busy time-out throws Failure with "データベースがほかのプログラムで使用中のため、書き込めませんでした。"
+// and has changed nothing. A unit of work on both databases begins on the master database first, as every
+// such unit does, so that two of them never wait for each other.
 class SqlTransaction {
 public:
     explicit SqlTransaction(QSqlDatabase db);
@@ -88,6 +96,10 @@ private:
 };
 
 // ---- Nested units of work and the state of a connection --------------------------------------------
+
+// How long a unit of work on this connection waits for its turn (see SqlTransaction) before it gives up.
+// Every connection opens with ten seconds; tests shorten it.
+void setBusyTimeout(const QSqlDatabase& db, int milliseconds);
 
 // True when a transaction is open on the connection. The engine itself is asked, so a transaction begun
 // by any routine on that connection counts.

@@ -11,6 +11,11 @@ namespace {
 
 QWidget* activeParent() { return QApplication::activeWindow(); }
 
+QMessageBox::StandardButton buttonOf(DefaultButton button)
+{
+    return button == DefaultButton::No ? QMessageBox::No : QMessageBox::Yes;
+}
+
 // Qt's own dialogs, modal over the active window.
 class QtDialogs : public DialogSeam {
 public:
@@ -22,17 +27,19 @@ public:
     {
         QMessageBox::critical(activeParent(), title, text);
     }
-    Answer askYesNo(const QString& text, const QString& title) override
+    Answer askYesNo(const QString& text, const QString& title, DefaultButton defaultButton) override
     {
-        return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No)
+        return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No,
+                                     buttonOf(defaultButton))
                        == QMessageBox::Yes
                    ? Answer::Yes
                    : Answer::No;
     }
-    Answer askYesNoCancel(const QString& text, const QString& title) override
+    Answer askYesNoCancel(const QString& text, const QString& title, DefaultButton defaultButton) override
     {
         switch (QMessageBox::question(activeParent(), title, text,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                      buttonOf(defaultButton))) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:

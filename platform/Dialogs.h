@@ -9,14 +9,18 @@ namespace platform {
 
 enum class Answer { Yes, No, Cancel };
 
+// The button that Enter answers. A question whose Yes deletes or replaces stored data has No, so that a
+// key pressed out of habit keeps the data.
+enum class DefaultButton { Yes, No };
+
 class DialogSeam {
 public:
     virtual ~DialogSeam() = default;
     virtual void message(const QString& text, const QString& title) = 0;
     // A message with the critical icon; a seam that does not tell icons apart shows it as a plain message.
     virtual void errorMessage(const QString& text, const QString& title) { message(text, title); }
-    virtual Answer askYesNo(const QString& text, const QString& title) = 0;
-    virtual Answer askYesNoCancel(const QString& text, const QString& title) = 0;
+    virtual Answer askYesNo(const QString& text, const QString& title, DefaultButton defaultButton) = 0;
+    virtual Answer askYesNoCancel(const QString& text, const QString& title, DefaultButton defaultButton) = 0;
     // nullopt when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title,
                                             const QString& initial) = 0;
@@ -36,7 +40,12 @@ inline void showMessage(const QString& text, const QString& title = {}) { dialog
 inline void showError(const QString& text, const QString& title = {}) { dialogs().errorMessage(text, title); }
 inline bool askYes(const QString& text, const QString& title = {})
 {
-    return dialogs().askYesNo(text, title) == Answer::Yes;
+    return dialogs().askYesNo(text, title, DefaultButton::Yes) == Answer::Yes;
+}
+// The question before a step that deletes or replaces stored data: No is the default button.
+inline bool askYesDefaultNo(const QString& text, const QString& title = {})
+{
+    return dialogs().askYesNo(text, title, DefaultButton::No) == Answer::Yes;
 }
 
 } // namespace platform

@@ -55,6 +55,19 @@ bool isAscii(const QByteArray& bytes)
     return true;
 }
 
+// The line without its line end, or a line that is not text: a CR left inside it ends no line.
+TextLine textLine(int number, QString text)
+{
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);
+    if (text.contains(QLatin1Char('\r'))) {
+        TextLine line{number, QString(), false};
+        line.strayCarriageReturn = true;
+        return line;
+    }
+    return {number, text, true};
+}
+
 } // namespace
 
 std::optional<QString> decodeCp932(const QByteArray& bytes)
@@ -91,10 +104,14 @@ std::vector<TextLine> decodeLines(const QByteArray& bytes, TextEncoding encoding
         if (!parts.isEmpty() && parts.last().isEmpty())
             parts.removeLast();
         int number = 0;
-        for (QString part : parts) {
-            if (part.endsWith(QLatin1Char('\r')))
-                part.chop(1);
-            lines.push_back({++number, decoded ? part : QString(), decoded});
+        for (const QString& part : parts) {
+            ++number;
+            // The decoder passes a surrogate without its partner through; stored, it would become another
+            // character.
+            if (!decoded || !part.isValidUtf16())
+                lines.push_back({number, QString(), false});
+            else
+                lines.push_back(textLine(number, part));
         }
         return lines;
     }
@@ -102,11 +119,14 @@ std::vector<TextLine> decodeLines(const QByteArray& bytes, TextEncoding encoding
     if (!parts.isEmpty() && parts.last().isEmpty())
         parts.removeLast();
     int number = 0;
-    for (QByteArray part : parts) {
-        if (part.endsWith('\r'))
-            part.chop(1);
+    for (const QByteArray& part : parts) {
+        ++number;
+        // No CP932 character has a CR byte in it: the CRs of the line are those of the text.
         const auto text = decodeCp932(part);
-        lines.push_back({++number, text.value_or(QString()), text.has_value()});
+        if (!text)
+            lines.push_back({number, QString(), false});
+        else
+            lines.push_back(textLine(number, *text));
     }
     return lines;
 }

@@ -19,7 +19,10 @@ std::optional<QByteArray> encodeCp932(const QString& text);
 struct TextLine {
     int number = 0;       // 1-based line number in the file
     QString text;         // decoded text without the line end
-    bool decoded = true;  // false: the bytes were not valid in the encoding (text is empty)
+    bool decoded = true;  // false: the bytes were not valid in the encoding, or a UTF-16 surrogate has no
+                          // partner, or strayCarriageReturn (text is empty)
+    bool strayCarriageReturn = false; // a CR inside the line: the file's lines end with CR alone, which
+                                      // would otherwise read as one line with the CRs in its fields
 };
 
 // Splits on LF, drops a trailing CR; a final line without line end counts, an empty last line does not.

@@ -1,13 +1,11 @@
 #include "routines/RollgateState.h"
 #include "windows/Navigation.h"
-#include "common/ui/QtTranslations.h"
+#include "common/ui/JapaneseApplication.h"
 #include "common/ui/StartupFrame.h"
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     rollgate::RollgateState state;
     // The intake screen centres itself when it is shown; here only the connections are opened.
     if (!common::ui::runStartupFrame(nullptr, state.context, common::Needs::Both))

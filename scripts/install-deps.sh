@@ -3,12 +3,18 @@
 set -euo pipefail
 packages=(qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-translations-l10n libsqlite3-dev libpq-dev
           libcurl4-openssl-dev libssl-dev
-          fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake g++ make libgtest-dev libgmock-dev
-          libbenchmark-dev poppler-utils)
-[ -d /usr/lib/postgresql ] || packages+=(postgresql)
+          fonts-ipafont-gothic xvfb xauth python3-pyftpdlib cmake ninja-build g++ make libgtest-dev libgmock-dev
+          libbenchmark-dev poppler-utils sqlite3)
+# The client package makes /usr/lib/postgresql too: look for the server's own programs.
+compgen -G '/usr/lib/postgresql/*/bin/initdb' >/dev/null || packages+=(postgresql)
+# One question to dpkg for all of them: the start of the run command waits on it.
+declare -A installed=()
+while read -r name state; do
+    [ "$state" = installed ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
     echo "installing: ${missing[*]}"

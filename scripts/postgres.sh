@@ -9,6 +9,7 @@ case "$action" in
 start)
     rm -rf "$base"
     # The server runs as postgres, which must be able to reach the folder.
+    mkdir -p "$(dirname "$base")"
     chmod a+x "$(dirname "$base")"
     install -d -m 0755 -o postgres -g postgres "$base" "$base/sock"
     port=$(/usr/bin/python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1])')

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs, builds, creates both databases with their installation data on first start, starts the launcher.
+# Installs what is missing, builds what changed, creates both databases with their installation data on
+# first start, starts the launcher.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh -DVELMORA_TESTS=OFF
+# A build folder configured before, with the tests or without, is built as it is.
+if [ -f build/CMakeCache.txt ]; then scripts/build.sh; else scripts/build.sh -DVELMORA_TESTS=OFF; fi
 export LANG=C.UTF-8
-# The program folder is build/exe, so the databases live in build/ beside it.
-if [ ! -f build/ZORODODDB.mdb ] || [ ! -f build/ZORODOD_D_DB.mdb ]; then
-    build/exe/dbsetup
+# The school's data lives in data/, outside the build tree, so that removing build/ loses nothing. The
+# set-up writes the connection files naming it into the program folder and creates only what is missing.
+if [ ! -f build/exe/netdir.txt ] || [ ! -f build/exe/netdirD.txt ] \
+    || [ ! -f data/ZORODODDB.mdb ] || [ ! -f data/ZORODOD_D_DB.mdb ]; then
+    build/exe/dbsetup --data "$PWD/data"
 fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "no display: starting the launcher on a virtual screen (xvfb-run)"

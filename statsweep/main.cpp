@@ -1,12 +1,10 @@
 #include "windows/RebuildWindow.h"
 #include "common/ui/StartupFrame.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     common::AppContext context;
     auto* window = new statsweep::RebuildWindow(context);
     window->adjustSize();

@@ -1,12 +1,10 @@
 #include "windows/AlertWindow.h"
 #include "common/ui/StartupFrame.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     // Lives as long as the program: the record card opened from the list may outlast the list window.
     common::AppContext context;
     auto* window = new subjalert::AlertWindow(context);

@@ -1,13 +1,11 @@
 #include "windows/SubjectMasterWindow.h"
 #include "common/ui/StartupFrame.h"
 
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     common::AppContext context;
     auto* window = new subjlist::SubjectMasterWindow(context);
     window->adjustSize();

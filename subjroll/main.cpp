@@ -1,13 +1,11 @@
 #include "routines/SubjrollState.h"
 #include "windows/ReviewWindow.h"
 #include "common/ui/StartupFrame.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     subjroll::SubjrollState state;
     auto* window = new subjroll::ReviewWindow(state);
     if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {

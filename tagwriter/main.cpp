@@ -1,11 +1,9 @@
 #include "windows/CardWindow.h"
-#include "common/ui/QtTranslations.h"
-#include <QApplication>
+#include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    common::ui::loadQtTranslations();
+    common::ui::JapaneseApplication app(argc, argv);
     common::AppContext context;
     if (!tagwriter::startTagwriter(context))
         return 1;

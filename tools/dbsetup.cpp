@@ -1,5 +1,8 @@
 // Prepares an installation from its program folder: the connection files, both databases, their tables
 // and the installation data. Safe to run again; it only adds what is missing.
+//
+//   dbsetup                  the databases in the installation root (the folder above a program folder "exe")
+//   dbsetup --data FOLDER    the databases in FOLDER, which connection files naming the root are pointed at
 #include "common/DatabaseLocations.h"
 #include "common/schema/Installation.h"
 #include "platform/Database.h"
@@ -31,9 +34,19 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QString programFolder = QCoreApplication::applicationDirPath();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString dataFolder;
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--data")) {
+        dataFolder = arguments[1];
+    } else if (!arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: dbsetup [--data FOLDER]\n");
+        return 2;
+    }
     QStringList places;
     try {
-        common::schema::setupInstallation(programFolder);
+        for (const QString& copied : common::schema::setupInstallation(programFolder, dataFolder))
+            std::printf("dbsetup: データベースを %s に写しました（元のファイルもそのまま残っています）\n",
+                        QDir::toNativeSeparators(copied).toUtf8().constData());
         const common::DatabaseLocations locations = common::ReadDatabaseLocations(programFolder);
         for (const QString& connection : {locations.master, locations.attendance})
             if (!places.contains(placeOf(connection)))

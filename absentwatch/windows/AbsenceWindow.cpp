@@ -80,7 +80,7 @@ AbsenceWindow::AbsenceWindow(common::AppContext& context, QWidget* parent) : QWi
     connect(change, &QPushButton::clicked, this, &AbsenceWindow::changeAbsenceThreshold);
     connect(csv, &QPushButton::clicked, this, &AbsenceWindow::exportAbsenceCsv);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { onRowClicked(row); });
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void AbsenceWindow::load()

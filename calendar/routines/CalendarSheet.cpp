@@ -35,6 +35,13 @@ QString clickedKind(const QString& caption) { return caption == kSchoolDay ? kHo
 
 int storedKind(const QString& caption) { return caption == kSchoolDay ? 1 : 0; }
 
+QVariant kadoToStore(const SheetCell& cell)
+{
+    if (cell.readKado && dayKindCaption(*cell.readKado) == cell.kind)
+        return *cell.readKado;
+    return storedKind(cell.kind);
+}
+
 int weekdayNumber(const QDate& date) { return date.dayOfWeek() % kDaysPerWeek + 1; }
 
 int cellOfDay(const QDate& date)
@@ -65,7 +72,7 @@ MonthSheet ShowMonth(const QSqlDatabase& master, int year, int month)
     sheet.month = month;
     const QDate first(year, month, 1);
     for (QDate day = first; day.month() == month; day = day.addDays(1))
-        sheet.cells[cellOfDay(day)] = SheetCell{day.day(), generatedKind(day)};
+        sheet.cells[cellOfDay(day)] = SheetCell{day.day(), generatedKind(day), std::nullopt};
 
     QSqlQuery rows = platform::runSql(
         master, QStringLiteral("SELECT ymd, KADO FROM カレンダー WHERE ymd >= ? AND ymd < ? ORDER BY ymd"),
@@ -74,7 +81,9 @@ MonthSheet ShowMonth(const QSqlDatabase& master, int year, int month)
         const std::optional<QDate> day = platform::values::parseDate(platform::fieldText(rows, QStringLiteral("ymd")));
         if (!day || day->year() != year || day->month() != month)
             continue;
-        sheet.cells[cellOfDay(*day)].kind = dayKindCaption(platform::field(rows, QStringLiteral("KADO")));
+        SheetCell& cell = sheet.cells[cellOfDay(*day)];
+        cell.readKado = platform::field(rows, QStringLiteral("KADO"));
+        cell.kind = dayKindCaption(*cell.readKado);
     }
     return sheet;
 }
@@ -92,7 +101,7 @@ void SaveMonth(const QSqlDatabase& master, const MonthSheet& sheet)
         if (!date.isValid())
             continue;
         const int weekday = weekdayNumber(date);
-        const int kind = storedKind(cell.kind);
+        const QVariant kind = kadoToStore(cell);
         platform::execPrepared(update, {weekday, kind, dayText(date)});
         if (update.numRowsAffected() == 0)
             platform::execPrepared(insert, {dayText(date), weekday, kind});

@@ -37,7 +37,14 @@ std::optional<int> monthOf(const QString& field);
 struct SheetCell {
     int day = 0;     // 0: the cell is outside the month
     QString kind;    // a DayKind caption
+    // KADO as read for the day (Null included); none when the day had no row. A day still showing the
+    // caption of this code is stored with it again, so a save never turns 特殊 or 模試 into 休日.
+    std::optional<QVariant> readKado;
 };
+
+// The KADO a day is saved with: the code read for it while it still shows that code's caption, otherwise
+// storedKind of what it shows.
+QVariant kadoToStore(const SheetCell& cell);
 
 struct MonthSheet {
     int year = 0;
@@ -52,8 +59,8 @@ struct MonthSheet {
 MonthSheet ShowMonth(const QSqlDatabase& master, int year, int month);
 
 // The save: one row per day of the sheet's month (cells with a day number), added when missing, with
-// YOUBI and KADO written again; several rows of one day are all set. No row is deleted. One transaction:
-// a failure stores none of the month. Throws platform::Failure.
+// YOUBI and KADO (kadoToStore) written again; several rows of one day are all set. No row is deleted.
+// One transaction: a failure stores none of the month. Throws platform::Failure.
 void SaveMonth(const QSqlDatabase& master, const MonthSheet& sheet);
 
 } // namespace calendar

@@ -113,7 +113,7 @@ CalendarWindow::CalendarWindow(common::AppContext& context, QWidget* parent) : Q
     buttons->addWidget(end);
     layout->addLayout(buttons);
     connect(save, &QPushButton::clicked, this, &CalendarWindow::save);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 
     setTabOrder(m_year, m_month);
     emptySheet();
@@ -179,7 +179,7 @@ void CalendarWindow::showSheet(const MonthSheet& sheet)
         m_days[cell]->setVisible(inMonth);
         m_kinds[cell]->setVisible(inMonth);
     }
-    m_shown = std::make_pair(sheet.year, sheet.month);
+    m_shown = sheet;
 }
 
 void CalendarWindow::emptySheet()
@@ -208,11 +208,9 @@ void CalendarWindow::setKind(int cell, const QString& caption)
 void CalendarWindow::save()
 {
     if (m_shown) {
-        MonthSheet sheet;
-        sheet.year = m_shown->first;
-        sheet.month = m_shown->second;
+        MonthSheet sheet = *m_shown;
         for (int cell = 0; cell < kSheetCells; ++cell)
-            sheet.cells[cell] = SheetCell{m_days[cell]->text().toInt(), m_kinds[cell]->text()};
+            sheet.cells[cell].kind = m_kinds[cell]->text();
         try {
             SaveMonth(m_context.master, sheet);
         } catch (const platform::Failure& failure) {

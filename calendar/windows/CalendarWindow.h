@@ -18,7 +18,10 @@ public:
     explicit CalendarWindow(common::AppContext& context, QWidget* parent = nullptr);
 
     // The month on the sheet, when one is shown.
-    std::optional<std::pair<int, int>> shownMonth() const { return m_shown; }
+    std::optional<std::pair<int, int>> shownMonth() const
+    {
+        return m_shown ? std::make_optional(std::make_pair(m_shown->year, m_shown->month)) : std::nullopt;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,8 +35,9 @@ private:
     void save();
 
     common::AppContext& m_context;
-    // The month the sheet shows: the save stores these days, whatever the fields hold by then.
-    std::optional<std::pair<int, int>> m_shown;
+    // The month the sheet shows, as read: the save stores these days, whatever the fields hold by then, with
+    // the kinds the boxes show then.
+    std::optional<MonthSheet> m_shown;
 
     QLineEdit* m_year = nullptr;  // Gyyyy
     QLineEdit* m_month = nullptr; // Gmm

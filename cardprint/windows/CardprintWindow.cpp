@@ -54,7 +54,7 @@ CardprintWindow::CardprintWindow(common::AppContext& context, QWidget* parent) :
     m_fgno->installEventFilter(this);
     m_tgno->installEventFilter(this);
     connect(print, &QPushButton::clicked, this, &CardprintWindow::showCards);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 bool CardprintWindow::eventFilter(QObject* watched, QEvent* event)

@@ -15,15 +15,56 @@ namespace {
 const QString kMasterFile = QStringLiteral("ZORODODDB.mdb");
 const QString kAttendanceFile = QStringLiteral("ZORODOD_D_DB.mdb");
 
-// A connection file that exists is the installation's own choice (another file name, PostgreSQL) and
-// is never replaced.
-void writeConnectionFileWhenMissing(const QString& folder, const QString& fileName, const QString& databaseFile)
+// The connection string of a SQLite database file in a folder ("***" for the installation root).
+QString sqliteConnection(const QString& folder, const QString& databaseFile)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=%1/%2").arg(folder, databaseFile);
+}
+
+void writeConnectionFile(const QString& path, const QString& connectionString)
+{
+    platform::writeTextFile(path, {connectionString}, platform::TextEncoding::Cp932);
+}
+
+// A consistent copy of a SQLite database, also while a program has it open and its latest pages are still
+// in the -wal file beside it (a copy of the file alone would miss them).
+void copySqliteDatabase(const QString& from, const QString& to)
+{
+    const QString name = QStringLiteral("velmora-setup-copy");
+    {
+        const QSqlDatabase db = platform::openDatabase(sqliteConnection(QFileInfo(from).absolutePath(),
+                                                                        QFileInfo(from).fileName()),
+                                                       name);
+        platform::runSql(db, QStringLiteral("VACUUM INTO ?"), {to});
+    }
+    platform::closeDatabase(name);
+}
+
+// A connection file that exists is the installation's own choice (another place, PostgreSQL) and is kept,
+// unless a data folder is given and the file still names the installation root. Gives back the database
+// copied into the data folder, if any.
+QString prepareConnectionFile(const QString& folder, const QString& fileName, const QString& databaseFile,
+                              const QString& dataFolder)
 {
     const QString path = folder + QLatin1Char('/') + fileName;
-    if (QFileInfo::exists(path))
-        return;
-    platform::writeTextFile(path, {QStringLiteral("Provider=SQLite;Data Source=***/") + databaseFile},
-                            platform::TextEncoding::Cp932);
+    const QString wanted = sqliteConnection(dataFolder.isEmpty() ? QStringLiteral("***") : dataFolder, databaseFile);
+    if (!QFileInfo::exists(path)) {
+        writeConnectionFile(path, wanted);
+        return {};
+    }
+    if (dataFolder.isEmpty() || readConnectionFile(path) != sqliteConnection(QStringLiteral("***"), databaseFile))
+        return {};
+    const QString old = starReplacement(folder) + QLatin1Char('/') + databaseFile;
+    const QString moved = dataFolder + QLatin1Char('/') + databaseFile;
+    QString copied;
+    if (QFileInfo::exists(old) && !QFileInfo::exists(moved)) {
+        if (!QDir().mkpath(dataFolder))
+            throw platform::Failure(QStringLiteral("データベースのフォルダを作成できません: %1").arg(dataFolder));
+        copySqliteDatabase(old, moved);
+        copied = moved;
+    }
+    writeConnectionFile(path, wanted);
+    return copied;
 }
 
 // A SQLite file can only be created in a folder that exists.
@@ -74,14 +115,18 @@ private:
 
 } // namespace
 
-void setupInstallation(const QString& programFolder)
+QStringList setupInstallation(const QString& programFolder, const QString& dataFolder)
 {
     if (!QFileInfo(programFolder).isDir())
         throw platform::Failure(QStringLiteral("プログラムフォルダがありません: %1").arg(programFolder));
     const QString folder = QFileInfo(programFolder).absoluteFilePath();
+    const QString data = dataFolder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
 
-    writeConnectionFileWhenMissing(folder, kMasterConnectionFile, kMasterFile);
-    writeConnectionFileWhenMissing(folder, kAttendanceConnectionFile, kAttendanceFile);
+    QStringList copied;
+    for (const auto& [file, database] : {std::pair{kMasterConnectionFile, kMasterFile},
+                                         std::pair{kAttendanceConnectionFile, kAttendanceFile}})
+        if (const QString moved = prepareConnectionFile(folder, file, database, data); !moved.isEmpty())
+            copied << moved;
 
     // The databases are opened with the program folder current, as every program opens them, so a
     // relative data source means the same to the set-up as to the programs.
@@ -89,6 +134,7 @@ void setupInstallation(const QString& programFolder)
     const DatabaseLocations locations = ReadDatabaseLocations(folder);
     prepareDatabase(locations.master, QStringLiteral("velmora-setup-master"), DatabaseKind::Master);
     prepareDatabase(locations.attendance, QStringLiteral("velmora-setup-attendance"), DatabaseKind::Attendance);
+    return copied;
 }
 
 } // namespace common::schema

@@ -110,8 +110,9 @@ std::vector<TableDef> buildTables()
 
     // ---- attendance database ----
 
-    // Raw touches: the key is kept unique by the recording routine, but a reverted lesson is inserted
-    // without a look-up, so the index does not refuse duplicates.
+    // Raw touches: one row per card and lesson, kept so by its writers, which look the row up before they
+    // add one (the recording routine adds a touch to it, a reverted lesson is merged into it); the index
+    // itself does not refuse a second row.
     {
         TableDef raw{QStringLiteral("出席データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
         raw.columns.insert(raw.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
@@ -183,9 +184,10 @@ std::vector<TableDef> buildTables()
         t.push_back(std::move(tally));
     }
 
-    // What the reader intake has stored from each reader file: the first Fbytes bytes of the file at Fsource,
-    // whose SHA-256 is Fdigest. Written in the transaction that stores the lines, so a file read again after
-    // a crash or a failed deletion gives only its lines after those.
+    // What the reader intake has stored last from each place (Fsource: a reader, a terminal's folder): the
+    // first Fbytes bytes of the file, whose SHA-256 is Fdigest. Written in the transaction that stores the
+    // lines, so a file read again after a crash or a failed deletion gives only its lines after those,
+    // whatever its name is now.
     t.push_back({QStringLiteral("取込済み読取ファイル"), A,
                  {text("Fsource"), integer("Fbytes"), text("Fdigest")},
                  {{QStringLiteral("ix_taken_source"), {"Fsource"}, false}}});

@@ -1,8 +1,12 @@
 #include "DayRecount.h"
 #include "StatisticsRows.h"
+#include "common/Judgement.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 
+#include <QHash>
 #include <array>
+#include <vector>
 
 namespace common {
 
@@ -73,6 +77,79 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
                       rate ? QVariant(*rate) : QVariant(QMetaType::fromType<QString>()),
                       trailingDaysWithoutAttendance(summaryCells[daySummary]), studentNo,
                       kSummarySubjects[daySummary]});
+}
+
+void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date)
+{
+    const auto lessonDate = platform::values::parseDate(date);
+    const QDate today = platform::Clock::today();
+    // The day windows only ever held the 31 days ending today.
+    if (!lessonDate || *lessonDate < windowStartEndingOn(today) || *lessonDate > today)
+        return;
+    const StoredWindowStart stored = readStoredWindowStart(attendance, subject);
+    if (!stored.date)
+        return;
+    const int n = dayIndex(*stored.date, *lessonDate);
+    if (!isDayInWindow(n))
+        return;
+    const QString cell = dayColumn(n);
+
+    // The subject's lessons of the day; a student's later period wins, as it was applied last.
+    QHash<QString, int> kept;
+    bool held = false;
+    {
+        QSqlQuery lessons = platform::runSql(attendance,
+                                             QStringLiteral("SELECT Sgno, Shantei FROM 出席認証データ "
+                                                            "WHERE Sdate = ? AND Skamoku = ? ORDER BY Sjigen"),
+                                             {date, subject});
+        while (lessons.next()) {
+            const QString card = lessons.value(0).toString();
+            if (isTeacherCard(card))
+                continue;
+            held = true;
+            if (const auto code = cellValue(lessons.value(1)))
+                kept.insert(card, *code);
+        }
+    }
+
+    struct Change {
+        QString student;
+        std::optional<int> value;
+    };
+    std::vector<Change> changes;
+    {
+        // Read first: a statement run while another is still being read would cut that one short.
+        std::vector<std::pair<QString, std::optional<int>>> cells;
+        {
+            QSqlQuery rows = platform::runSql(
+                attendance, QStringLiteral("SELECT gno, %1 FROM %2 WHERE kamoku = ?").arg(cell, kStudentWindowTable),
+                {subject});
+            while (rows.next())
+                cells.emplace_back(rows.value(0).toString(), cellValue(rows.value(1)));
+        }
+        for (const auto& [student, old] : cells) {
+            std::optional<int> now;
+            if (kept.contains(student))
+                now = kept.value(student);
+            else if (held && platform::scalarSql(attendance,
+                                                 QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
+                                                 {student, subject})
+                                     .toInt() > 0)
+                now = 0;
+            if (now != old)
+                changes.push_back({student, now});
+        }
+    }
+    for (const Change& change : changes) {
+        platform::runSql(attendance,
+                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cell),
+                         {change.value ? QVariant(*change.value) : QVariant(QMetaType::fromType<int>()), change.student,
+                          subject});
+        RecountStudentDay(attendance, change.student, n);
+    }
+    platform::runSql(attendance,
+                     QStringLiteral("UPDATE %1 SET %2 = ? WHERE Jkamoku = ?").arg(kSubjectWindowTable, cell),
+                     {held ? QVariant(1) : QVariant(QMetaType::fromType<int>()), subject});
 }
 
 } // namespace common

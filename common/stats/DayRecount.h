@@ -12,4 +12,12 @@ namespace common {
 // dayIndex 1..31 of the stored window. Runs inside the caller's transaction.
 void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo, int dayIndex);
 
+// Sets every student's cell of the subject's lesson day (date "yy/mm/dd") to what the subject's
+// authenticated rows of that day give him, once a judgement of that day has been taken back or changed:
+// his judgement in the day's latest period that holds one, an absence when he is registered for the
+// subject and the subject held a lesson that day, else nothing. The subject's own cell says whether it
+// held one. Each student whose cell changes has his summary day recounted (RecountStudentDay). Only the
+// 31 days ending today have cells; other dates change nothing. Runs inside the caller's transaction.
+void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date);
+
 } // namespace common

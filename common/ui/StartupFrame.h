@@ -1,6 +1,7 @@
 #pragma once
 #include "common/ProgramDatabases.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace common::ui {
@@ -18,6 +19,16 @@ bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool cen
 
 // The end button: start the launcher, then close the window that holds the button.
 void endToLauncher(QWidget* window);
+
+// Wires the end button (終了) of a window that goes back to the launcher: a click runs endToLauncher, and
+// closing the window by its frame does the same (closeByFrameAsEndButton).
+void connectEndButton(QAbstractButton* button, QWidget* window);
+
+// Closing the window by its frame presses its end button instead, so that the frame takes the end
+// button's way: back to the launcher, or to the program's other window, rather than ending the program
+// with nothing left on the screen. While the button is disabled (long work running) the frame does
+// nothing. The program's own closes of the window are left alone.
+void closeByFrameAsEndButton(QWidget* window, QAbstractButton* button);
 
 inline const QString kLauncherProgram = QStringLiteral("menu");
 

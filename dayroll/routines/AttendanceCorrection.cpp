@@ -1,8 +1,10 @@
 #include "AttendanceCorrection.h"
+#include "CardTraces.h"
 #include "common/AuthenticatedTouch.h"
 #include "common/Judgement.h"
 #include "common/StudentNames.h"
 #include "common/stats/AttendanceStatus.h"
+#include "common/stats/DayRecount.h"
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -99,6 +101,8 @@ std::optional<int> CorrectFromTimes(const common::AppContext& context, const Les
         QVariant code = *judgement;
         common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
                                        lesson.subject, lesson.date, lesson.period, code);
+        // A later lesson of the subject that day keeps the day's cell.
+        common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
     }
     work.commit();
     return judgement;
@@ -137,23 +141,50 @@ std::optional<PickedJudgement> ReadPickerText(const QString& pickerText)
     return picked;
 }
 
-bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
-                   const PickedJudgement& judgement)
+namespace {
+
+// The picked judgement into the card's row, or into a new row without times when addMissing; applied,
+// the subject recounted. False when the card has no row and none is to be added.
+bool storeByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                 const PickedJudgement& judgement, bool addMissing)
 {
     platform::SqlTransaction work(context.attendance);
     QSqlQuery updated = platform::runSql(
         context.attendance, QStringLiteral("UPDATE 出席認証データ SET Shantei = ?, ShanteiN = ? WHERE ") + kKeyWhere,
         QVariantList{judgement.code, judgement.text} + keyOf(lesson, cardNo));
-    if (updated.numRowsAffected() <= 0)
-        return false;
+    if (updated.numRowsAffected() <= 0) {
+        if (!addMissing)
+            return false;
+        // Like the rows of a lesson entered by hand: empty times.
+        platform::runSql(context.attendance,
+                         QStringLiteral("INSERT INTO 出席認証データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, "
+                                        "ShanteiN) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                         keyOf(lesson, cardNo) + QVariantList{QStringLiteral(""), QStringLiteral(""), judgement.code,
+                                                              judgement.text});
+    }
     if (!common::isTeacherCard(cardNo)) {
         QVariant code = judgement.code;
         common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
                                        lesson.subject, lesson.date, lesson.period, code);
     }
     common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period);
+    common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
     work.commit();
     return true;
+}
+
+} // namespace
+
+bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+                   const PickedJudgement& judgement)
+{
+    return storeByHand(context, lesson, cardNo, judgement, false);
+}
+
+void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+               const PickedJudgement& judgement)
+{
+    storeByHand(context, lesson, cardNo, judgement, true);
 }
 
 bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo)
@@ -174,6 +205,11 @@ bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson
                                        lesson.subject, lesson.date, lesson.period, judgement);
     platform::runSql(context.attendance, QStringLiteral("DELETE FROM 出席認証データ WHERE ") + kKeyWhere,
                      keyOf(lesson, cardNo));
+    // Withdrawing counts the lesson as an absence; the day's cell is what the subject's other lessons of
+    // the day give, an absence only for a registered student.
+    common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
+    if (!common::isTeacherCard(cardNo))
+        ForgetEmptyRowsOfUnregisteredCard(context.attendance, lesson.subject, cardNo);
     work.commit();
     return true;
 }

@@ -10,6 +10,8 @@
 namespace dayroll {
 
 inline const QString kBadTime = QStringLiteral("時間を正しく入力してください。");
+inline const QString kEnterCardNo = QStringLiteral("学籍番号を入力してください");
+inline const QString kNotInStudentMaster = QStringLiteral("学生マスターに未登録です。");
 
 enum class StudentLookupResult { Found, NotRegistered };
 struct StudentLookup {
@@ -39,7 +41,8 @@ struct TimeCheck {
 TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd);
 
 // Records the entry time and then the exit time (when there is one) into the card's row of the lesson,
-// adding the row when it is missing, and applies the row's new judgement to the statistics.
+// adding the row when it is missing, and applies the row's new judgement to the statistics (the day's
+// cell then taken from the subject's lessons of that day, the latest period's judgement first).
 // One transaction. Returns the judgement the row holds afterwards.
 std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
                                     const CheckedTimes& times);
@@ -60,9 +63,15 @@ std::optional<PickedJudgement> ReadPickerText(const QString& pickerText);
 // subject. One transaction. False when the card has no row in the lesson: nothing is written.
 bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
                    const PickedJudgement& judgement);
+// 追加 by the picker: as CorrectByHand, and a card without a row in the lesson gets one, without times.
+void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+               const PickedJudgement& judgement);
 
 // Withdraws the judgement that the card's row holds in the database from the statistics and deletes the
-// row. One transaction. False when the row is no longer there: nothing is changed.
+// row. The student's cell of the day then holds what the subject's other lessons of the day give him (an
+// absence only when he is registered for the subject, nothing otherwise) and his summary day, rate and run
+// are recounted; a card not registered for the subject keeps no empty row of it. One transaction. False
+// when the row is no longer there: nothing is changed.
 bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo);
 
 } // namespace dayroll

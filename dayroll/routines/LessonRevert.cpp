@@ -1,4 +1,5 @@
 #include "LessonRevert.h"
+#include "CardTraces.h"
 #include "common/Judgement.h"
 #include "common/stats/AttendanceStatus.h"
 #include "common/stats/DayRecount.h"
@@ -6,7 +7,7 @@
 #include "platform/Database.h"
 #include "platform/Values.h"
 
-#include <QHash>
+#include <algorithm>
 #include <vector>
 
 namespace dayroll {
@@ -71,95 +72,61 @@ QStringList remainingTallyHolders(const QSqlDatabase& attendance, const Lesson& 
     return students;
 }
 
-// Every raw row of the card and lesson gives way to the row taken back, so none is there twice.
-void putBackRawRow(const QSqlDatabase& attendance, const Lesson& lesson, const LessonRow& row)
+// The times a row holds, as times of day; texts that are no time (a hand-made row's '') hold none.
+void collectTimes(const QVariant& entry, const QVariant& exit, std::vector<QTime>& times)
 {
+    for (const QVariant& value : {entry, exit})
+        if (const auto time = platform::values::parseTime(value.toString().trimmed()))
+            times.push_back(*time);
+}
+
+// The row taken back, merged with the raw rows of the card and lesson that touches taken in after the
+// authentication left: it spans from the earliest to the latest of all their times, and is judged
+// again from them as a touch is judged. The latest time is an exit only when it lies after the period's
+// start (an earlier one is one more touch on the way in). Outside every period the judgement stays.
+LessonRow mergedRow(const common::AppContext& context, const Lesson& lesson, LessonRow row,
+                    const std::vector<std::pair<QVariant, QVariant>>& later)
+{
+    std::vector<QTime> times;
+    collectTimes(row.entry, row.exit, times);
+    for (const auto& [entry, exit] : later)
+        collectTimes(entry, exit, times);
+    if (times.empty())
+        return row;
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    const bool judged = lesson.period >= 1 && lesson.period <= common::kMaxPeriods;
+    const QTime start = judged ? context.periods.start[lesson.period] : QTime(0, 0, 0);
+    const bool exitTime = *last > *first && (!judged || *last > start);
+    row.entry = platform::values::toTimeText(*first);
+    row.exit = exitTime ? platform::values::toTimeText(*last) : QStringLiteral("");
+    if (judged) {
+        const int code = common::judgementOfTimes(row.entry.toString(), row.exit.toString(), start);
+        row.judgement = code;
+        row.judgementText = common::judgementText(code);
+    }
+    return row;
+}
+
+// The row goes back to 出席データ as the one raw row of its card and lesson, taking in the touches of any
+// raw row already there.
+void putBackRawRow(const common::AppContext& context, const Lesson& lesson, const LessonRow& row)
+{
+    const QSqlDatabase& attendance = context.attendance;
     const QVariantList key{row.cardNo, lesson.date, lesson.period, lesson.subject};
-    platform::runSql(attendance,
-                     QStringLiteral("DELETE FROM 出席データ WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
-                     key);
+    const QString where = QStringLiteral("WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
+    std::vector<std::pair<QVariant, QVariant>> later;
+    {
+        QSqlQuery raw = platform::runSql(attendance, QStringLiteral("SELECT Stime, Etime FROM 出席データ ") + where, key);
+        while (raw.next())
+            later.emplace_back(platform::field(raw, QStringLiteral("Stime")), platform::field(raw, QStringLiteral("Etime")));
+    }
+    const LessonRow back = later.empty() ? row : mergedRow(context, lesson, row, later);
+    if (!later.empty())
+        platform::runSql(attendance, QStringLiteral("DELETE FROM 出席データ ") + where, key);
     platform::runSql(attendance,
                      QStringLiteral("INSERT INTO 出席データ (Sgno, Sdate, Sjigen, Skamoku, Shantei, ShanteiN, Stime, Etime) "
                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                     key + QVariantList{row.judgement, row.judgementText, row.entry, row.exit});
-}
-
-// Withdrawing leaves the lesson behind as an absence in the day windows. Once its rows are gone, each
-// student's cell of the subject's day takes what the subject's other lessons of that day give him (his
-// judgement there, an absence for a registered student who has none, else nothing), and his summary
-// rows of the day are counted again.
-void clearLessonDay(const QSqlDatabase& attendance, const Lesson& lesson)
-{
-    const auto lessonDate = platform::values::parseDate(lesson.date);
-    const QDate today = platform::Clock::today();
-    // The day windows only ever held the 31 days ending today.
-    if (!lessonDate || *lessonDate < windowStartEndingOn(today) || *lessonDate > today)
-        return;
-    const StoredWindowStart stored = readStoredWindowStart(attendance, lesson.subject);
-    if (!stored.date)
-        return;
-    const int n = dayIndex(*stored.date, *lessonDate);
-    if (!isDayInWindow(n))
-        return;
-    const QString cell = dayColumn(n);
-
-    // The subject's other lessons of the day; a student's later period wins, as it was applied last.
-    QHash<QString, int> kept;
-    bool held = false;
-    {
-        QSqlQuery others = platform::runSql(attendance,
-                                            QStringLiteral("SELECT Sgno, Shantei FROM 出席認証データ "
-                                                           "WHERE Sdate = ? AND Skamoku = ? ORDER BY Sjigen"),
-                                            {lesson.date, lesson.subject});
-        while (others.next()) {
-            const QString card = others.value(0).toString();
-            if (common::isTeacherCard(card))
-                continue;
-            held = true;
-            if (const auto code = cellValue(others.value(1)))
-                kept.insert(card, *code);
-        }
-    }
-
-    struct Change {
-        QString student;
-        std::optional<int> value;
-    };
-    std::vector<Change> changes;
-    {
-        // Read first: a statement run while another is still being read would cut that one short.
-        std::vector<std::pair<QString, int>> filled;
-        {
-            QSqlQuery cells = platform::runSql(
-                attendance, QStringLiteral("SELECT gno, %1 FROM %2 WHERE kamoku = ?").arg(cell, kStudentWindowTable),
-                {lesson.subject});
-            while (cells.next())
-                if (const std::optional<int> old = cellValue(cells.value(1)))
-                    filled.emplace_back(cells.value(0).toString(), *old);
-        }
-        for (const auto& [student, old] : filled) {
-            std::optional<int> now;
-            if (kept.contains(student))
-                now = kept.value(student);
-            else if (held && platform::scalarSql(attendance,
-                                                 QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
-                                                 {student, lesson.subject})
-                                     .toInt() > 0)
-                now = 0;
-            if (now != old)
-                changes.push_back({student, now});
-        }
-    }
-    for (const Change& change : changes) {
-        platform::runSql(attendance,
-                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cell),
-                         {change.value ? QVariant(*change.value) : QVariant(QMetaType::fromType<int>()), change.student,
-                          lesson.subject});
-        common::RecountStudentDay(attendance, change.student, n);
-    }
-    platform::runSql(attendance,
-                     QStringLiteral("UPDATE %1 SET %2 = ? WHERE Jkamoku = ?").arg(kSubjectWindowTable, cell),
-                     {held ? QVariant(1) : QVariant(QMetaType::fromType<int>()), lesson.subject});
+                     key + QVariantList{back.judgement, back.judgementText, back.entry, back.exit});
 }
 
 } // namespace
@@ -179,11 +146,14 @@ int RevertPeriod(const common::AppContext& context, const Lesson& lesson)
         withdraw(attendance, lesson, student, QVariant());
 
     for (const LessonRow& row : rows)
-        putBackRawRow(attendance, lesson, row);
+        putBackRawRow(context, lesson, row);
     platform::runSql(attendance,
                      QStringLiteral("DELETE FROM 出席認証データ WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ?"),
                      {lesson.date, lesson.subject, lesson.period});
-    clearLessonDay(attendance, lesson);
+    // Withdrawing leaves the lesson behind as an absence in the day windows.
+    common::ResetSubjectDay(attendance, lesson.subject, lesson.date);
+    for (const LessonRow& row : rows)
+        ForgetEmptyRowsOfUnregisteredCard(attendance, lesson.subject, row.cardNo);
     work.commit();
     return static_cast<int>(rows.size());
 }

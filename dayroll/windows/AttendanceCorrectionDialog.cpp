@@ -171,7 +171,7 @@ void AttendanceCorrectionDialog::numberEntered()
         return;
     }
     if (lookup.result == StudentLookupResult::NotRegistered) {
-        platform::showMessage(QStringLiteral("学生マスターに未登録です。"), kCaption);
+        platform::showMessage(kNotInStudentMaster, kCaption);
         m_cardNo->setFocus();
         return;
     }
@@ -220,11 +220,31 @@ void AttendanceCorrectionDialog::storeByHand()
         m_judgement->setFocus();
         return;
     }
-    if (!CorrectByHand(m_state.context, m_request.lesson, cardNo(), *picked)) {
+    if (m_request.addMode) {
+        if (!cardCanBeAdded())
+            return;
+        AddByHand(m_state.context, m_request.lesson, cardNo(), *picked);
+    } else if (!CorrectByHand(m_state.context, m_request.lesson, cardNo(), *picked)) {
+        // The row was deleted meanwhile, by another program.
         platform::showMessage(QStringLiteral("error 10002"), kCaption);
         return;
     }
     close();
+}
+
+bool AttendanceCorrectionDialog::cardCanBeAdded()
+{
+    // The number is looked up here as well: a student found without a name, or a number typed without
+    // Enter, is added all the same.
+    const StudentLookup lookup = cardNo().isEmpty() ? StudentLookup{} : LookupStudent(m_state.context.master, cardNo());
+    if (lookup.result == StudentLookupResult::NotRegistered) {
+        // A card 学生マスター does not know is registered there first.
+        platform::showMessage(cardNo().isEmpty() ? kEnterCardNo : kNotInStudentMaster, kCaption);
+        m_cardNo->setFocus();
+        return false;
+    }
+    m_name->setText(lookup.name);
+    return true;
 }
 
 void AttendanceCorrectionDialog::storeFromTimes()
@@ -240,18 +260,15 @@ void AttendanceCorrectionDialog::storeFromTimes()
     }
     m_entry->setText(check.times->entry);
     m_exit->setText(check.times->exit.value_or(QStringLiteral("00:00:00")));
-    if (m_request.addMode && (m_name->text().isEmpty() || cardNo().isEmpty())) {
-        platform::showMessage(QStringLiteral("学籍番号を入力してください"), kCaption);
-        m_cardNo->setFocus();
+    if (m_request.addMode && !cardCanBeAdded())
         return;
-    }
     CorrectFromTimes(m_state.context, m_request.lesson, cardNo(), *check.times);
     close();
 }
 
 void AttendanceCorrectionDialog::deleteRow()
 {
-    if (platform::askYes(QStringLiteral("本当に削除しますか？"), kCaption)) {
+    if (platform::askYesDefaultNo(QStringLiteral("本当に削除しますか？"), kCaption)) {
         try {
             DeleteAttendanceRow(m_state.context, m_request.lesson, m_request.cardNo);
         } catch (const platform::Failure& failure) {

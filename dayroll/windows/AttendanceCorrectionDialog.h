@@ -31,6 +31,8 @@ private:
     void storeByHand();
     void storeFromTimes();
     void deleteRow();
+    // 追加: a number typed and known to 学生マスター; otherwise the reason is shown and the focus goes to it.
+    bool cardCanBeAdded();
     QString cardNo() const;
 
     const DayrollState& m_state;

@@ -171,7 +171,7 @@ void DayReviewWindow::buildControls()
     connect(add, &QPushButton::clicked, this, &DayReviewWindow::addCard);
     connect(csv, &QPushButton::clicked, this, &DayReviewWindow::exportCsv);
     connect(revert, &QPushButton::clicked, this, &DayReviewWindow::revertLesson);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row); });
     connect(m_subject, qOverload<int>(&QComboBox::activated), this, &DayReviewWindow::subjectPicked);
     connect(m_lesson, qOverload<int>(&QComboBox::activated), this, &DayReviewWindow::lessonPicked);
@@ -199,20 +199,23 @@ QString DayReviewWindow::subjectCode() const { return SubjectCodeOf(m_subject->c
 
 void DayReviewWindow::showDayGrid()
 {
+    if (const std::optional<QString> failure = listDayGrid())
+        platform::showMessage(*failure, kTitle);
+}
+
+std::optional<QString> DayReviewWindow::listDayGrid()
+{
     initDayGrid();
     const std::optional<Lesson> lesson = LessonOf(subjectCode(), m_lesson->currentText());
     DayListing listing;
-    bool listed = true; // a text that names no lesson lists nothing
+    // A text that names no lesson lists nothing.
     if (lesson) {
-        listed = false;
-        guarded([&] {
+        try {
             listing = ListLessonRows(m_state.context, *lesson, m_state.daySortOrder);
-            listed = true;
-        });
-    }
-    if (!listed) {
-        m_count->setText(QStringLiteral("0"));
-        return;
+        } catch (const platform::Failure& failure) {
+            m_count->setText(QStringLiteral("0"));
+            return failure.message();
+        }
     }
     m_grid->setVisible(false);
     const int rows = static_cast<int>(listing.rows.size());
@@ -232,13 +235,21 @@ void DayReviewWindow::showDayGrid()
     }
     m_grid->setVisible(true);
     m_count->setText(QString::number(listing.students));
+    m_refreshFailureTold = false;
+    return std::nullopt;
 }
 
 void DayReviewWindow::refresh()
 {
     if (m_subject->currentText().isEmpty() || m_lesson->currentText().isEmpty())
         return;
-    showDayGrid();
+    const std::optional<QString> failure = listDayGrid();
+    // The refresh comes with every activation, the closing of its own message box included: a failure
+    // is told once, until a refresh succeeds again, and the grid stays empty meanwhile.
+    if (failure && !m_refreshFailureTold) {
+        m_refreshFailureTold = true;
+        platform::showMessage(*failure, kTitle);
+    }
 }
 
 void DayReviewWindow::loadSubjectList()
@@ -396,7 +407,7 @@ void DayReviewWindow::addCard()
 
 void DayReviewWindow::revertLesson()
 {
-    if (!platform::askYes(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
         return;
     const std::optional<Lesson> lesson = checkedLesson();
     if (!lesson)

@@ -32,6 +32,8 @@ private:
     void buildControls();
     void initDayGrid();
     void showDayGrid();
+    // Lists the lesson the pickers name; the failure's message (and an empty grid) when it cannot be read.
+    std::optional<QString> listDayGrid();
     void loadSubjectList();
     void fillLessonList();
 
@@ -50,6 +52,7 @@ private:
 
     DayrollState& m_state;
     QPointer<AttendanceCorrectionDialog> m_dialog;
+    bool m_refreshFailureTold = false;
 
     QComboBox* m_subject = nullptr; // fkamoku
     QComboBox* m_lesson = nullptr;  // fymd

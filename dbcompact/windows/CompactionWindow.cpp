@@ -34,7 +34,7 @@ CompactionWindow::CompactionWindow(common::AppContext& context, QWidget* parent)
     layout->addLayout(buttons);
 
     connect(compact, &QPushButton::clicked, this, &CompactionWindow::compact);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void CompactionWindow::compact()

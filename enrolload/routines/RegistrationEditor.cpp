@@ -84,17 +84,28 @@ AddEnd AddRegistration(const common::AppContext& context, const QString& subject
     return AddEnd::Added;
 }
 
-bool ToggleRegistration(const QSqlDatabase& attendance, const QString& subject, const QString& gno, bool registered)
+bool ToggleRegistration(const QSqlDatabase& attendance, const QString& subject, const QString& gno, bool registered,
+                        QVariant& score)
 {
+    const QVariant noScore(QMetaType::fromType<double>());
+    const auto storedScore = [&] {
+        const QVariant value = platform::scalarSql(
+            attendance, QStringLiteral("SELECT seiseki FROM 履修データ WHERE Gno = ? AND Kamoku = ?"), {gno, subject});
+        return value.isValid() ? value : noScore;
+    };
+    platform::SqlTransaction transaction(attendance);
     if (registered) {
+        score = storedScore();
         platform::runSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Gno = ? AND Kamoku = ?"), {gno, subject});
+        transaction.commit();
         return false;
     }
-    platform::SqlTransaction transaction(attendance);
     const int stored = platform::scalarSql(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
                                            {gno, subject}).toInt();
     if (stored == 0)
-        platform::runSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"), {gno, subject});
+        platform::runSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku, seiseki) VALUES (?, ?, ?)"),
+                         {gno, subject, score.isValid() ? score : noScore});
+    score = storedScore();
     transaction.commit();
     return true;
 }

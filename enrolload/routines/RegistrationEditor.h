@@ -48,9 +48,11 @@ enum class AddEnd {
 // AddRegistration: adds (Gno, Kamoku) without a score unless it is there already.
 AddEnd AddRegistration(const common::AppContext& context, const QString& subject, const QString& gno, QString& name);
 
-// ToggleRegistration: registered (the cell shows "履修") deletes the registration; otherwise adds it back
-// without a score when it is missing. Returns whether the student is registered afterwards.
-bool ToggleRegistration(const QSqlDatabase& attendance, const QString& subject, const QString& gno, bool registered);
+// ToggleRegistration: registered (the cell shows "履修") deletes the registration and gives the score it
+// had in score (Null for none); otherwise adds it back with score when it is missing, so that a drop undone
+// loses nothing, and gives the score then stored. Returns whether the student is registered afterwards.
+bool ToggleRegistration(const QSqlDatabase& attendance, const QString& subject, const QString& gno, bool registered,
+                        QVariant& score);
 
 enum class ScoreEnd {
     Stored,         // score holds what was stored (empty text: the score was taken away)

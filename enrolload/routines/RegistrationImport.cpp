@@ -120,8 +120,8 @@ ImportEnd ImportRegistrations(const common::AppContext& context, const QString& 
         platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ"));
         insertRegistrations(context.attendance, check.registrations);
         transaction.commit();
-    } catch (const platform::Failure&) {
-        platform::showMessage(kRefusedMessage);
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(kRefusedMessage + QLatin1Char('\n') + failure.message());
         return ImportEnd::Refused;
     }
     platform::showMessage(kImportedMessage);

@@ -42,7 +42,7 @@ enum class ImportEnd {
 };
 
 // ImportRegistrations: the file (CP932) replaces every registration, checked whole first and stored in one
-// transaction.
+// transaction. A failing store is told with the database's reason under the refusal.
 ImportEnd ImportRegistrations(const common::AppContext& context, const QString& path);
 
 // The switch as stored: nullopt when 期 has no row (told "Systm error 0001").

@@ -26,6 +26,11 @@ using common::ui::makeLineEdit;
 using common::ui::makeTitle;
 using common::ui::named;
 
+namespace {
+// The score a registration had when the 履修 cell dropped it.
+constexpr int kDroppedScoreRole = Qt::UserRole;
+} // namespace
+
 RegistrationEditorWindow::RegistrationEditorWindow(common::AppContext& context, QWidget* parent)
     : QWidget(parent), m_context(context)
 {
@@ -200,11 +205,17 @@ void RegistrationEditorWindow::onCellClicked(int row, int column)
         return;
     QTableWidgetItem* number = m_grid->item(row, kNumberColumn);
     QTableWidgetItem* mark = m_grid->item(row, kRegisteredColumn);
-    if (!number || !mark || number->text().isEmpty() || subject().isEmpty())
+    QTableWidgetItem* score = m_grid->item(row, kScoreColumn);
+    if (!number || !mark || !score || number->text().isEmpty() || subject().isEmpty())
         return;
     try {
-        const bool registered = ToggleRegistration(m_context.attendance, subject(), number->text(), mark->text() == kRegisteredMark);
+        // A dropped registration's score waits in its cell, so that restoring the registration stores it again.
+        QVariant value = score->data(kDroppedScoreRole);
+        const bool registered =
+            ToggleRegistration(m_context.attendance, subject(), number->text(), mark->text() == kRegisteredMark, value);
         mark->setText(registered ? kRegisteredMark : QString());
+        score->setData(kDroppedScoreRole, registered ? QVariant() : value);
+        score->setText(scoreText(value));
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
     }

@@ -61,7 +61,7 @@ StartWindow::StartWindow(common::AppContext& context, QWidget* parent) : QWidget
     connect(import, &QPushButton::clicked, this, &StartWindow::onImport);
     connect(m_switch, &QCheckBox::clicked, this, &StartWindow::onSwitchClicked);
     connect(editor, &QPushButton::clicked, this, &StartWindow::onEditor);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void StartWindow::load()

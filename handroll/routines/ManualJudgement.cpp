@@ -18,6 +18,14 @@ std::optional<ManualJudgementCells> nextManualJudgement(const QString& codeCell)
     return std::nullopt;
 }
 
+ManualRowPaint manualRowPaint(const QString& codeCell)
+{
+    for (const char* code : {"1", "2", "3", "4"})
+        if (codeCell == QLatin1String(code))
+            return ManualRowPaint::Flagged;
+    return ManualRowPaint::Band;
+}
+
 AuthenticatedJudgement authenticatedJudgement(const QVariant& manualCode, const QVariant& manualText)
 {
     const QString code = manualCode.isNull() ? QString() : manualCode.toString();

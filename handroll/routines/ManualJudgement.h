@@ -18,6 +18,11 @@ struct ManualJudgementCells {
 // decides, compared as text; nullopt for any other code (the cells stay as they are).
 std::optional<ManualJudgementCells> nextManualJudgement(const QString& codeCell);
 
+// A grid row whose judgement is anything but present stands out (Flagged); a present row keeps its band.
+// The grid paints every row by this, whether a click or a fill of the grid put the judgement there.
+enum class ManualRowPaint { Band, Flagged };
+ManualRowPaint manualRowPaint(const QString& codeCell);
+
 // The authenticated judgement of a work row: Shantei as a JudgementCode and ShanteiN.
 struct AuthenticatedJudgement {
     QVariant code;

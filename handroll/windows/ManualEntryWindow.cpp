@@ -134,6 +134,7 @@ void ManualEntryWindow::buildControls()
     connect(clear, &QPushButton::clicked, this, &ManualEntryWindow::clearLesson);
     connect(authenticateButton, &QPushButton::clicked, this, &ManualEntryWindow::authenticate);
     connect(endButton, &QPushButton::clicked, this, &ManualEntryWindow::end);
+    common::ui::closeByFrameAsEndButton(this, endButton);
 }
 
 void ManualEntryWindow::start()
@@ -241,11 +242,18 @@ void ManualEntryWindow::FillManualGrid()
         for (int column = 1; column < kColumns; ++column)
             m_grid->setItem(i, column, new QTableWidgetItem(cells[column - 1]));
         // Grid row i + 1 counted from the header: the even ones are silver.
-        if ((i + 1) % 2 == 0)
-            paintRow(i + 1, kSilver);
+        paintRow(i + 1, restingColour(i + 1, kSilver));
     }
     m_rows = std::move(rows);
     m_grid->setVisible(true);
+}
+
+QColor ManualEntryWindow::restingColour(int gridRow, const QColor& evenBand) const
+{
+    const QTableWidgetItem* code = m_grid->item(gridRow - 1, kCodeColumn);
+    if (code && manualRowPaint(code->text()) == ManualRowPaint::Flagged)
+        return kYellow;
+    return gridRow % 2 == 0 ? evenBand : kWhite;
 }
 
 void ManualEntryWindow::paintRow(int gridRow, const QColor& colour)
@@ -329,7 +337,7 @@ void ManualEntryWindow::gridClicked(int row, int column)
             m_photo->show();
             return;
         }
-        paintRow(m_highlightedRow, m_highlightedRow % 2 == 0 ? kSilver : kWhite);
+        paintRow(m_highlightedRow, restingColour(m_highlightedRow, kSilver));
         paintRow(gridRow, kYellow);
         m_highlightedRow = gridRow;
         if (column != kCodeColumn)
@@ -352,14 +360,14 @@ bool ManualEntryWindow::eventFilter(QObject* watched, QEvent* event)
     // Leaving the grid gives the current row back its band colour.
     if (watched == m_grid && event->type() == QEvent::FocusOut) {
         const int gridRow = m_grid->currentRow() + 1;
-        paintRow(gridRow, gridRow % 2 == 0 ? palette().color(QPalette::Button) : kWhite);
+        paintRow(gridRow, restingColour(gridRow, palette().color(QPalette::Button)));
     }
     return QWidget::eventFilter(watched, event);
 }
 
 void ManualEntryWindow::clearLesson()
 {
-    if (!platform::askYes(QStringLiteral("データをクリアーしますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("データをクリアーしますか？"), kTitle))
         return;
     if (!guarded([this] { clearManualLesson(m_state.context.attendance); }))
         return;

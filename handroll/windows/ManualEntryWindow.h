@@ -43,6 +43,9 @@ private:
     void periodEntered();
     void gridClicked(int row, int column);
     void paintRow(int gridRow, const QColor& colour);
+    // The colour of a row that is not highlighted: yellow for a judgement other than present, else the
+    // band (evenBand on even rows, white on odd ones).
+    QColor restingColour(int gridRow, const QColor& evenBand) const;
     void clearLesson();
     void addStudent();
     void authenticate();

@@ -52,28 +52,43 @@ std::optional<QString> boxTime(const QString& typed)
 
 std::optional<BadBox> findBadBox(const PeriodBoxes& boxes)
 {
+    // Full-width digits, as the rows are labelled.
+    const auto name = [](int period) { return QString(QChar(u'０' + period)) + QStringLiteral("時限"); };
     for (int period = 1; period <= kPeriods; ++period) {
         for (bool start : {true, false}) {
             const QString& text = start ? boxes.start[period - 1] : boxes.end[period - 1];
             if (!text.trimmed().isEmpty() && !boxTime(text))
-                return BadBox{period, start};
+                return BadBox{period, start,
+                              QStringLiteral("%1の%2が時刻ではありません")
+                                  .arg(name(period), start ? QStringLiteral("開始時刻") : QStringLiteral("終了時刻"))};
+        }
+    }
+    // "hh:mm" texts compare as the times they are.
+    const auto time = [](const QString& box) { return boxTime(box).value_or(QString()); };
+    for (int period = 1; period <= kPeriods; ++period) {
+        const QString start = time(boxes.start[period - 1]);
+        const QString end = time(boxes.end[period - 1]);
+        if (end.isEmpty())
+            continue;
+        if (!start.isEmpty() && end <= start)
+            return BadBox{period, false, QStringLiteral("%1の終了時刻を開始時刻より後にしてください").arg(name(period))};
+        for (int next = period + 1; next <= kPeriods; ++next) {
+            const QString nextStart = time(boxes.start[next - 1]);
+            if (nextStart.isEmpty())
+                continue;
+            if (end > nextStart)
+                return BadBox{period, false,
+                              QStringLiteral("%1の終了時刻が%2の開始時刻より後です").arg(name(period), name(next))};
+            break;
         }
     }
     return std::nullopt;
 }
 
-QString badBoxMessage(const BadBox& box)
-{
-    // Full-width digits, as the rows are labelled.
-    const QString period = QString(QChar(u'０' + box.period));
-    return QStringLiteral("%1時限の%2が時刻ではありません").arg(period, box.start ? QStringLiteral("開始時刻")
-                                                                                  : QStringLiteral("終了時刻"));
-}
-
 PeriodBoxes SavePeriodTimes(const QSqlDatabase& master, const PeriodBoxes& boxes)
 {
     if (const std::optional<BadBox> bad = findBadBox(boxes))
-        throw platform::Failure(badBoxMessage(*bad));
+        throw platform::Failure(bad->message);
     QStringList assignments;
     QStringList columns;
     QVariantList values;

@@ -26,14 +26,16 @@ std::optional<QString> boxTime(const QString& typed);
 struct BadBox {
     int period = 0; // 1..6
     bool start = true;
+    QString message; // names the period
 };
-// The first box (in tab order) whose text is neither empty nor a time.
+// The first box (in tab order) that cannot be stored: a text that is neither empty nor a time; then an end
+// not after its own start, or after the start of the next period that has one (a touch is placed in a
+// period by the end times, so the periods must follow one another without overlapping).
 std::optional<BadBox> findBadBox(const PeriodBoxes& boxes);
-QString badBoxMessage(const BadBox& box);
 
 // The save: FHM1..6 and THM1..6 of the row (added when missing) from the boxes, an empty box as Null;
-// the other periods are not touched. Refuses boxes that are no time before anything is stored
-// (Failure with badBoxMessage). One transaction. Gives back the boxes as stored.
+// the other periods are not touched. Refuses what findBadBox finds before anything is stored (Failure
+// with its message). One transaction. Gives back the boxes as stored.
 PeriodBoxes SavePeriodTimes(const QSqlDatabase& master, const PeriodBoxes& boxes);
 
 } // namespace periodlist

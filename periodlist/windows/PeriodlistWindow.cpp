@@ -28,7 +28,7 @@ PeriodlistWindow::PeriodlistWindow(common::AppContext& context, QWidget* parent)
     auto* grid = new QGridLayout(this);
     auto* end = makeButton(QStringLiteral("bt_end"), QStringLiteral("終了"), this);
     auto* save = makeButton(QStringLiteral("bt_kosin"), QStringLiteral("登録 "), this);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(save, &QPushButton::clicked, this, &PeriodlistWindow::save);
 
     grid->addWidget(new QLabel(QStringLiteral("開始"), this), 0, 1, Qt::AlignHCenter);
@@ -130,9 +130,9 @@ void PeriodlistWindow::save()
         boxes.start[i] = m_start[i]->text();
         boxes.end[i] = m_end[i]->text();
     }
-    // A text typed without Enter that is no time is refused before anything is stored.
+    // A text typed without Enter that is no time, or periods out of order, are refused before anything is stored.
     if (const std::optional<BadBox> bad = findBadBox(boxes)) {
-        platform::showMessage(badBoxMessage(*bad), kTitle);
+        platform::showMessage(bad->message, kTitle);
         (bad->start ? m_start : m_end)[bad->period - 1]->setFocus();
         return;
     }

@@ -1,15 +1,17 @@
 #include "StudentFiles.h"
 #include "common/ImportFile.h"
 #include "platform/Values.h"
+#include <QHash>
 
 namespace pupilload {
 
 namespace {
 
-StudentFileCheck refused(int line)
+StudentFileCheck refused(int line, int repeatOf = 0)
 {
     StudentFileCheck check;
     check.badLine = line;
+    check.repeatOf = repeatOf;
     return check;
 }
 
@@ -21,10 +23,16 @@ StudentFileCheck checkFullImportLines(const QStringList& lines)
     if (body.isEmpty())
         return refused(0);
     StudentFileCheck check;
+    // Every student number so far, with the line that gave it: two lines of one student would leave only the
+    // later one's values, without a word.
+    QHash<QString, int> seen;
     for (int i = 0; i < body.size(); ++i) {
         const QStringList fields = body.at(i).split(u',');
         if (fields.size() < 2)
             return refused(i + 1);
+        if (const auto found = seen.constFind(fields.first()); found != seen.constEnd())
+            return refused(i + 1, found.value());
+        seen.insert(fields.first(), i + 1);
         const int used = std::min<int>(static_cast<int>(fields.size()), static_cast<int>(kFullImportColumns.size()));
         check.students.push_back({fields.first(), kFullImportColumns.mid(1, used - 1), fields.mid(1, used - 1)});
     }

@@ -21,13 +21,14 @@ struct StudentWrite {
 
 struct StudentFileCheck {
     bool accepted = false;
-    int badLine = 0; // when refused: the line at fault, 0 for the file as a whole (nothing in it)
+    int badLine = 0;  // when refused: the line at fault, 0 for the file as a whole (nothing in it)
+    int repeatOf = 0; // when the line gives the student number of an earlier line: that line
     std::vector<StudentWrite> students; // when accepted: one per line, in file order
 };
 
 // Full import: every line split at every comma, at least two fields (an empty line has one); fields after
-// the tenth are ignored, missing trailing fields are not written. Empty lines at the end of the file are
-// passed over; a file with no line is refused.
+// the tenth are ignored, missing trailing fields are not written. A student number given on an earlier line
+// refuses the file. Empty lines at the end of the file are passed over; a file with no line is refused.
 StudentFileCheck checkFullImportLines(const QStringList& lines);
 
 // Simple import: double quotes removed, then split at commas: number, name, optional spare field. The first

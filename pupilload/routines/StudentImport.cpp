@@ -20,7 +20,7 @@ std::optional<QStringList> readChecked(const QString& path, platform::TextEncodi
         platform::showMessage(kUnreadableMessage);
         return std::nullopt;
     case common::ImportFile::Status::WrongEncoding:
-        platform::showMessage(badDataMessage(file.badLine));
+        platform::showMessage(badDataMessage(file.badLine) + u'\n' + file.reason);
         return std::nullopt;
     case common::ImportFile::Status::Read:
         break;
@@ -76,11 +76,45 @@ void storeStudents(const QSqlDatabase& master, const std::vector<StudentWrite>& 
     }
 }
 
+// The subject's registrations become the students of the file: a student still listed keeps his row, and
+// with it his score; only the students the file drops lose theirs. A number listed twice is registered once.
+void registerStudents(const QSqlDatabase& attendance, const QString& subject, const std::vector<StudentWrite>& students)
+{
+    QSet<QString> listed;
+    for (const StudentWrite& student : students)
+        listed.insert(student.gno);
+    QSet<QString> registered;
+    {
+        QSqlQuery query = platform::runSql(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"), {subject});
+        while (query.next())
+            if (!query.isNull(0))
+                registered.insert(query.value(0).toString());
+    }
+    // A row without a student number is no student of the file.
+    platform::runSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ? AND Gno IS NULL"), {subject});
+    QSqlQuery drop = platform::prepareSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ? AND Gno = ?"));
+    for (const QString& gno : std::as_const(registered))
+        if (!listed.contains(gno))
+            platform::execPrepared(drop, {subject, gno});
+    QSqlQuery insert =
+        platform::prepareSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"));
+    for (const StudentWrite& student : students) {
+        if (registered.contains(student.gno))
+            continue;
+        registered.insert(student.gno);
+        platform::execPrepared(insert, {student.gno, subject});
+    }
+}
+
 } // namespace
 
-QString badDataMessage(int line)
+QString badDataMessage(int line, int repeatOf)
 {
-    return line > 0 ? kBadDataMessage + QStringLiteral("（%1行目）").arg(line) : kBadDataMessage;
+    if (line <= 0)
+        return kBadDataMessage;
+    if (repeatOf > 0)
+        return kBadDataMessage + common::repeatedLineNote(line, repeatOf, QStringLiteral("学籍番号"));
+    return kBadDataMessage + common::lineNote(line);
 }
 
 ImportEnd ImportStudentsFull(const common::AppContext& context, const QString& path)
@@ -94,7 +128,7 @@ ImportEnd ImportStudentsFull(const common::AppContext& context, const QString& p
         return ImportEnd::Refused;
     const StudentFileCheck check = checkFullImportLines(*lines);
     if (!check.accepted) {
-        platform::showMessage(badDataMessage(check.badLine));
+        platform::showMessage(badDataMessage(check.badLine, check.repeatOf));
         return ImportEnd::Refused;
     }
     try {
@@ -133,17 +167,7 @@ ImportEnd ImportStudentsSimple(const common::AppContext& context, const QString&
         platform::SqlTransaction students(context.master);
         platform::SqlTransaction registrations(context.attendance);
         storeStudents(context.master, check.students);
-        platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ?"), {subject});
-        // A number listed twice gets one registration.
-        QSet<QString> registered;
-        QSqlQuery insert =
-            platform::prepareSql(context.attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"));
-        for (const StudentWrite& student : check.students) {
-            if (registered.contains(student.gno))
-                continue;
-            registered.insert(student.gno);
-            platform::execPrepared(insert, {student.gno, subject});
-        }
+        registerStudents(context.attendance, subject, check.students);
         students.commit();
         registrations.commit();
     } catch (const platform::Failure& failure) {

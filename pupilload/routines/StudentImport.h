@@ -21,15 +21,17 @@ enum class ImportEnd {
     Finished,   // told "取込みました"
 };
 
-// "取込データが違います", with the line at fault when there is one.
-QString badDataMessage(int line);
+// "取込データが違います", with the line at fault when there is one, and the earlier line whose student number
+// it gives again.
+QString badDataMessage(int line, int repeatOf = 0);
 
 // ImportStudentsFull: the file (CP932) adds or overwrites students. The whole file is read and checked
 // first; then every line is stored in one transaction.
 ImportEnd ImportStudentsFull(const common::AppContext& context, const QString& path);
 
-// ImportStudentsSimple: the file's students are added or updated, and the subject's registrations are
-// replaced by them. Checked whole first; the students and the registrations are each stored in one
+// ImportStudentsSimple: the file's students are added or updated, and they become the subject's registered
+// students: a student still listed keeps his registration and its score, the others lose theirs, the new
+// ones are added. Checked whole first; the students and the registrations are each stored in one
 // transaction, the students first (a failure then leaves the old registrations standing).
 ImportEnd ImportStudentsSimple(const common::AppContext& context, const QString& path, const QString& pickerText,
                                platform::TextEncoding encoding);

@@ -107,7 +107,7 @@ SaveEnd SaveStudent(const common::AppContext& context, const StudentRecord& stud
 
 bool DeleteStudent(const common::AppContext& context, const QString& gno, const QString& gakunen)
 {
-    if (!platform::askYes(kDeleteQuestion))
+    if (!platform::askYesDefaultNo(kDeleteQuestion))
         return false;
     platform::runSql(context.master, QStringLiteral("DELETE FROM 学生マスター WHERE Gno = ?"), {text(gno)});
     StudentRecord student;

@@ -106,7 +106,7 @@ ImportWindow::ImportWindow(common::AppContext& context, QWidget* parent) : QWidg
     connect(simpleImport, &QPushButton::clicked, this, &ImportWindow::onSimpleImport);
     connect(preview, &QPushButton::clicked, this, &ImportWindow::onPreview);
     connect(editor, &QPushButton::clicked, this, &ImportWindow::onEditor);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void ImportWindow::pairBoxes(QCheckBox* first, QCheckBox* second)

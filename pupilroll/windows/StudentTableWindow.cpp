@@ -46,7 +46,7 @@ StudentTableWindow::StudentTableWindow(PupilrollState& state, QWidget* parent)
     resize(1100, 700);
 
     connect(csv, &QPushButton::clicked, this, &StudentTableWindow::exportCsv);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { openSubjectView(row); });
 }
 

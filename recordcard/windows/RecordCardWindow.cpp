@@ -288,8 +288,24 @@ void RecordCardWindow::loadSubjectSummary()
     m_summary->setUpdatesEnabled(true);
 }
 
+bool RecordCardWindow::saveBeforeLeavingEntry()
+{
+    if (!saveShownEntry())
+        return false;
+    // The history shows the entry just stored.
+    initHistoryGrid();
+    try {
+        loadEntryHistory();
+    } catch (const platform::Failure& failure) {
+        platform::showMessage(failure.message());
+    }
+    return true;
+}
+
 void RecordCardWindow::newEntry()
 {
+    if (!saveBeforeLeavingEntry())
+        return;
     const QDate today = platform::Clock::today();
     m_date->setText(today.toString(QStringLiteral("yyyy/MM/dd")));
     cardSelection().entryDate = platform::values::toShortDate(today);
@@ -304,8 +320,11 @@ void RecordCardWindow::newEntry()
 
 void RecordCardWindow::onHistoryClicked(int row)
 {
-    const QTableWidgetItem* date = m_history->item(row, 1);
-    cardSelection().entryDate = date ? date->text() : QString();
+    const QTableWidgetItem* item = m_history->item(row, 1);
+    const QString date = item ? item->text() : QString();
+    if (!saveBeforeLeavingEntry())
+        return;
+    cardSelection().entryDate = date;
     cardSelection().studentNo = m_number->text();
     try {
         loadEntry();
@@ -379,24 +398,25 @@ EntryForm RecordCardWindow::shownForm() const
     return form;
 }
 
-void RecordCardWindow::saveShownEntry()
+bool RecordCardWindow::saveShownEntry()
 {
     try {
         switch (SaveEntry(m_context.attendance, shownForm())) {
         case SaveOutcome::BadDate:
             platform::showMessage(kBadDateAtSave);
-            break;
+            return false;
         case SaveOutcome::SavedWithoutQuestionSet:
             // The title and note are kept; the answers need a set number to mean anything.
             platform::showMessage(kBadQuestionSet);
-            break;
+            return false;
         case SaveOutcome::Saved:
         case SaveOutcome::NothingToSave:
-            break;
+            return true;
         }
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
     }
+    return false;
 }
 
 void RecordCardWindow::closeEvent(QCloseEvent* event)

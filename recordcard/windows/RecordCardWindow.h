@@ -14,7 +14,8 @@ class QTableWidget;
 namespace recordcard {
 
 // The record card 分析2_msg ("カルテ"): one student's dated counselling entries, photo, history and subject
-// summary. It uses the host program's connections and program folder; closing it saves the shown entry.
+// summary. It uses the host program's connections and program folder; closing it saves the shown entry,
+// and so does leaving it for another entry (新規, a history row).
 class RecordCardWindow : public QWidget {
     Q_OBJECT
 public:
@@ -22,8 +23,9 @@ public:
 
     // The opening steps for the student in cardSelection(): every box starts empty, the date box on today.
     void openForSelection();
-    // SaveEntry for what the card shows, with its messages.
-    void saveShownEntry();
+    // SaveEntry for what the card shows, with its messages. False when some of it could not be stored (a
+    // date or question set box that holds none, a failing database).
+    bool saveShownEntry();
     QString shownStudentNo() const;
 
 protected:
@@ -35,6 +37,9 @@ private:
     void loadPhoto();
     void loadEntry();
     void loadSubjectSummary();
+    // Another entry is to be shown: the shown one is stored first, and the history shows it. False (the
+    // shown entry stays, its message told) when it could not be stored whole.
+    bool saveBeforeLeavingEntry();
     void newEntry();
     void onHistoryClicked(int row);
     void lookupQuestions();

@@ -65,6 +65,8 @@ std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context
             row.state = TouchRowState::Teacher;
         else if (!row.judgementText.isEmpty())
             row.state = TouchRowState::Flagged;
+        if (!teacher && !common::isTeacherCard(row.cardNo))
+            ++touches.students;
     }
     return touches;
 }

@@ -38,6 +38,7 @@ struct LessonTouches {
     QString subjectItem; // "code-name", or ＊＊＊＊＊＊ when the code is not in Subjlist
     bool timeless = false; // the first row has no entry time
     std::vector<TouchListRow> rows;
+    int students = 0; // the rows listed less teachers' cards and teachers: what 人数 shows
 };
 
 enum class TouchOrder { ByCardNo, ByEntryTime };

@@ -34,16 +34,12 @@ const QString kWorkFileMessage =
     QStringLiteral("選択したファイルは読取機から取り込んだ出席データの作業ファイルで、その出席データは取り込み済みです。"
                    "二重に記録しないよう、このファイルからは取り込みませんでした。");
 
-// Characters 3 to 8 of a stamp are digits: the line means a date, so one that is no real date is a bad
-// line, not a heading.
-bool stampHasDateDigits(const QString& stamp)
+// The Part's quiet skips: a line without a card number or stamp field, and a heading. Every other fault
+// is a bad line, kept for the operator.
+bool isPassedOver(LineFault fault)
 {
-    if (stamp.size() < 8)
-        return false;
-    for (int i = 2; i < 8; ++i)
-        if (stamp.at(i) < u'0' || stamp.at(i) > u'9')
-            return false;
-    return true;
+    return fault == LineFault::Blank || fault == LineFault::NoCard || fault == LineFault::NoStamp
+           || fault == LineFault::NoDate;
 }
 
 bool isWorkFile(const QString& path)
@@ -90,8 +86,8 @@ FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path)
             return FileCheckEnd::Refused;
         }
         // The first field is the stamp here, whatever the reader format row says.
-        if (const std::optional<QString> date = stampDate(fields.first())) {
-            state.currentLessonDate = *date;
+        if (const std::optional<ReaderStamp> stamp = readStamp(fields.first())) {
+            state.currentLessonDate = stamp->date;
             state.intakeFilePath = path;
             return FileCheckEnd::Accepted;
         }
@@ -156,34 +152,22 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
 
         platform::SqlTransaction transaction(context.attendance);
         QString lastDate;
-        for (const RawLine& line : lines) {
-            if (!line.text) {
-                rejected.push_back(line);
+        ReaderLineChecker checker(*format, SubjectField::Ignored);
+        for (const RawLine& raw : lines) {
+            const ReaderLine& line = checker.read(raw);
+            if (line.fault != LineFault::None) {
+                if (!isPassedOver(line.fault))
+                    rejected.push_back(raw);
                 continue;
             }
-            const QStringList fields = line.text->split(u',');
-            const std::optional<QString> card = fieldAt(fields, format->gno);
-            const std::optional<QString> stamp = fieldAt(fields, format->ymd);
-            if (!card || card->isEmpty() || !stamp)
-                continue;
-            const std::optional<QString> date = stampDate(*stamp);
-            if (!date) {
-                if (stampHasDateDigits(*stamp))
-                    rejected.push_back(line); // 2026/02/30 and the like
-                continue;                     // else a heading line, for example
-            }
-            if (platform::values::compareText(*date, termStart) < 0
-                || platform::values::compareText(*date, termEnd) > 0) {
+            if (platform::values::compareText(line.date, termStart) < 0
+                || platform::values::compareText(line.date, termEnd) > 0) {
                 platform::showMessage(kOutsideTermMessage);
                 return ChosenImportEnd::Stopped; // the transaction rolls back
             }
-            const std::optional<QString> time = stampTime(*stamp);
-            if (!time) {
-                rejected.push_back(line);
-                continue;
-            }
-            common::RecordTouch(context, *card, *date, *time, common::TouchMode::ReaderTouch, *period, subject);
-            lastDate = *date;
+            common::RecordTouch(context, line.card.toString(), line.date, line.time, common::TouchMode::ReaderTouch,
+                                *period, subject);
+            lastDate = line.date;
         }
 
         // A limit that was never stored (or is not minutes) leaves the judgements of the recording as they are.

@@ -15,8 +15,8 @@ enum class FileCheckEnd {
     Accepted,    // state.currentLessonDate and state.intakeFilePath are set
 };
 
-// CheckIntakeFile: the chosen file must exist and hold a line whose first field starts a time stamp with a
-// date; the first such date and the path go into the state. Messages go through platform::dialogs().
+// CheckIntakeFile: the chosen file must exist and hold a line whose first field is a time stamp (readStamp);
+// the first such date and the path go into the state. Messages go through platform::dialogs().
 FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path);
 
 enum class ChosenImportEnd {
@@ -29,8 +29,9 @@ enum class ChosenImportEnd {
 // The chosen-file import: every line of state.intakeFilePath dated within the term is recorded for the
 // picked subject and the typed period, then the lateness of the last line's date is judged again with the
 // remembered limit. All in one transaction: a line outside the term stops the import with nothing written,
-// so pressing the button again cannot record a line twice. Lines that cannot be read (undecodable, a
-// date or time that does not exist) are kept in the rejected-lines file, as the reader intake keeps them.
+// so pressing the button again cannot record a line twice. Every line is checked as the reader intake
+// checks it (ReaderLineChecker, the subject field aside): a line without a card number or stamp field and
+// a heading are passed over, every other line at fault is kept in the rejected-lines file.
 // The reader intake's own work file is not imported (its touches are recorded already); the user is told.
 ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText, const QString& periodText);
 

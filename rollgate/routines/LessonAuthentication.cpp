@@ -35,8 +35,9 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
                                   bool registerAll, bool proceed, AuthenticationProgress& progress, Commits& commits,
                                   AuthenticationWay way)
 {
-    platform::SqlTransaction attendanceWork(context.attendance);
+    // The master first, as every unit of work on both databases begins.
     platform::SqlTransaction masterWork(context.master);
+    platform::SqlTransaction attendanceWork(context.attendance);
 
     const auto rowByRow = [&] {
         const auto rows = byrow::readRawRows(context.attendance, source);
@@ -117,7 +118,8 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
         bool proceed = true;
         if (existing > 0)
             proceed = platform::dialogs().askYesNoCancel(
-                          QStringLiteral("認証データがあります。日付・時限・科目を確認してください。"), kTitle) ==
+                          QStringLiteral("認証データがあります。日付・時限・科目を確認してください。"), kTitle,
+                          platform::DefaultButton::No) ==
                       platform::Answer::Yes;
 
         const AuthenticationOutcome outcome =

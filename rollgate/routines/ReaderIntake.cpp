@@ -1,4 +1,5 @@
 #include "ReaderIntake.h"
+#include "RejectedLines.h"
 #include "RollgateState.h"
 #include "StoredReaderFiles.h"
 #include "common/FileSearch.h"
@@ -6,6 +7,7 @@
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/DurableTransaction.h"
 #include "platform/ProgramStarter.h"
 #include "platform/TestHook.h"
 #include "platform/TextFile.h"
@@ -14,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
+#include <optional>
 
 namespace rollgate {
 
@@ -24,7 +28,6 @@ const QString kEmptyReaderFileMessage = QStringLiteral("データはありませ
 const QString kCannotCreateLocalCopyMessage = QStringLiteral("出席データが作成できません");
 const QString kCheckSettingsMessage = QStringLiteral("初期設定を確認してください");
 const QString kFolderFileFailedMessage = QStringLiteral("出席データを取り込めませんでした。\n%1\n%2");
-const QString kRejectedLinesMessage = QStringLiteral("取り込めない行が%1行ありました。\n%2 に保存しました。");
 const QString kSetAsideMessage = QStringLiteral(
     "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1");
 const QString kStoredButNotDeleted = QStringLiteral(
@@ -50,21 +53,10 @@ void writeBytes(const QString& path, const QByteArray& content, QIODevice::OpenM
         throw platform::Failure(QStringLiteral("ファイルを書き込めません（%1）").arg(path));
 }
 
-// Keeps the lines that could not be recorded, exactly as read, once their file's lines are stored.
-void keepRejectedLines(const std::vector<RawLine>& rejected)
-{
-    if (rejected.empty())
-        return;
-    QByteArray content;
-    for (const RawLine& line : rejected)
-        content += line.bytes + "\r\n";
-    writeBytes(programFile(kRejectedLinesFileName), content, QIODevice::Append);
-}
-
 void tellRejected(const IntakeResult& result)
 {
     if (result.rejected > 0)
-        platform::showMessage(kRejectedLinesMessage.arg(result.rejected).arg(programFile(kRejectedLinesFileName)));
+        platform::showMessage(rejectedLinesMessage(result.rejected));
 }
 
 // What one reader step's failure means to the operator (the login itself is never part of it).
@@ -99,25 +91,36 @@ struct Stored {
     std::vector<RawLine> rejected;
 };
 
-// One unit of work: the lines of content that are not stored yet from source, recorded, and content
-// remembered as stored under source (and under alsoRemember, when given). Rejected lines are kept after
-// the commit, so a failed commit leaves no trace of them for the next read to double.
-Stored storeContent(common::AppContext& context, TouchLineReader& lineReader, const QString& source,
-                    const QByteArray& content, const QString& alsoRemember = {})
+// One unit of work: the lines of a file that are not stored yet from its place, recorded, and the whole
+// content remembered as stored there (and under alsoRemember, when given). A place is a reader (host and
+// folder) or a terminal's folder: what was stored is known by the place and the content, whatever name the
+// file bears now. content() is asked once the unit holds the raw table, so that of two intakes of one file
+// the second reads what the first left; it gives nullopt when the file has gone meanwhile (another intake
+// stored and deleted it), and then nothing is stored. The commit is durable, as the caller deletes the file
+// next. Rejected lines are kept after the commit, so a failed commit leaves no trace of them for the next
+// read to double.
+std::optional<Stored> storeContent(common::AppContext& context, TouchLineReader& lineReader, const QString& place,
+                                   const std::function<std::optional<QByteArray>()>& content,
+                                   const QString& alsoRemember = {})
 {
     Stored stored;
     platform::testHook("intake-store-begins");
-    platform::SqlTransaction transaction(context.attendance);
+    platform::DurableTransaction transaction(context.attendance);
     // Two intakes of one file take turns: the second sees what the first stored.
     platform::lockTableForWriting(context.attendance, QStringLiteral("出席データ"));
-    const qsizetype start = storedStart(context.attendance, source, content);
-    const std::vector<RawLine> lines = splitLines(content.mid(start));
-    if (!lines.empty())
-        stored.rejected = lineReader.recordLines(lines, stored.recorded);
-    QStringList sources{source};
-    if (!alsoRemember.isEmpty())
-        sources << alsoRemember;
-    rememberStored(context.attendance, sources, content);
+    const std::optional<QByteArray> bytes = content();
+    if (!bytes)
+        return std::nullopt;
+    if (holdsLines(*bytes)) {
+        const qsizetype start = storedStart(context.attendance, place, *bytes);
+        const std::vector<RawLine> lines = splitLines(bytes->mid(start));
+        if (!lines.empty())
+            stored.rejected = lineReader.recordLines(lines, stored.recorded);
+        QStringList places{place};
+        if (!alsoRemember.isEmpty())
+            places << alsoRemember;
+        rememberStored(context.attendance, places, *bytes);
+    }
     platform::testHook("intake-before-commit");
     transaction.commit();
     platform::testHook("intake-after-commit");
@@ -154,9 +157,9 @@ QByteArray sameEncoding(const QByteArray& readerName, const QString& name)
     return platform::encodeCp932(name).value_or(name.toUtf8());
 }
 
-QString ftpSource(const ReaderAddress& address, const QByteArray& name)
+QString readerPlace(const ReaderAddress& address)
 {
-    return QStringLiteral("ftp://%1/%2/%3").arg(address.host, address.folder, QString::fromLatin1(name.toPercentEncoding()));
+    return QStringLiteral("ftp://%1/%2/").arg(address.host, address.folder);
 }
 
 QString workCopySource()
@@ -197,7 +200,8 @@ bool takeReaderFile(RollgateState& state, ReaderFileService& readers, const Read
         platform::testHook("intake-after-download");
         if (holdsLines(content)) {
             writeBytes(programFile(kReaderFileName), content, QIODevice::Truncate);
-            addUp(result, storeContent(state.context, lineReader, ftpSource(address, name), content, workCopySource()));
+            addUp(result, *storeContent(state.context, lineReader, readerPlace(address), [&] { return content; },
+                                        workCopySource()));
             stored = true;
             progress.keepAlive();
             // Deleted only while it is exactly what was stored: anything added is read on the next round.
@@ -279,16 +283,37 @@ QString takenPathBeside(const QString& touchFile)
     return QFileInfo(touchFile).absoluteDir().filePath(kTakenFileName);
 }
 
-// A taken file: stored, then deleted.
+// The terminal folder of a file; empty when the folder has gone.
+QString folderPlace(const QString& file)
+{
+    const QString folder = QFileInfo(QFileInfo(file).absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QString() : QStringLiteral("file:") + folder + u'/';
+}
+
+// The file's bytes, or nullopt when it is not there (any other failure to read it is told).
+std::optional<QByteArray> bytesIfThere(const QString& path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        return file.readAll();
+    if (!QFileInfo::exists(path))
+        return std::nullopt;
+    return platform::readFileBytes(path);
+}
+
+// A taken file: stored, then deleted. A file another intake took meanwhile is passed over.
 void storeTakenFile(const QString& taken, common::AppContext& context, TouchLineReader& lineReader,
                     IntakeProgress& progress, IntakeResult& result)
 {
-    const QByteArray content = platform::readFileBytes(taken);
-    if (holdsLines(content)) {
-        addUp(result, storeContent(context, lineReader,
-                                   QStringLiteral("file:") + QFileInfo(taken).canonicalFilePath(), content));
-        progress.keepAlive();
-    }
+    const QString place = folderPlace(taken);
+    if (place.isEmpty())
+        return;
+    const std::optional<Stored> stored =
+        storeContent(context, lineReader, place, [&taken] { return bytesIfThere(taken); });
+    if (!stored)
+        return;
+    addUp(result, *stored);
+    progress.keepAlive();
     // The terminal's touch file stays in place, empty unless the terminal has made it anew meanwhile.
     QFile touchFile(QFileInfo(taken).absoluteDir().filePath(kReaderFileName));
     if (!touchFile.exists())
@@ -304,10 +329,8 @@ void storeTakenFile(const QString& taken, common::AppContext& context, TouchLine
 void takeFolderFile(const QString& path, common::AppContext& context, TouchLineReader& lineReader,
                     IntakeProgress& progress, IntakeResult& result)
 {
-    if (!QFileInfo::exists(path))
-        return; // taken by another intake since the search
-    if (!holdsLines(platform::readFileBytes(path)))
-        return;
+    if (QFileInfo(path).size() == 0)
+        return; // empty, or taken by another intake since the search
     const QString taken = takenPathBeside(path);
     if (QFileInfo::exists(taken))
         storeTakenFile(taken, context, lineReader, progress, result);
@@ -374,16 +397,6 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
 
 } // namespace
 
-bool isKeyField(QStringView value)
-{
-    if (value.size() > kMaxKeyFieldLength)
-        return false;
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    return true;
-}
-
 bool loadReaderSettings(RollgateState& state)
 {
     state.readerNetworkPrefix.clear();
@@ -440,7 +453,7 @@ IntakeResult ImportReaderTouches(RollgateState& state, const QString& machineEnt
 }
 
 TouchLineReader::TouchLineReader(common::AppContext& context, const ReaderFormat& format)
-    : m_context(context), m_format(format)
+    : m_context(context), m_lines(format, SubjectField::Read)
 {
     QString columns;
     for (int period = 1; period <= common::kPeriodsPerDay; ++period)
@@ -483,69 +496,22 @@ std::vector<RawLine> TouchLineReader::recordLines(const std::vector<RawLine>& li
     std::vector<RawLine> rejected;
     std::vector<common::Touch> touches;
     touches.reserve(lines.size());
-    // The lines of a file share a few dates and subjects: the texts of the line before are used again.
-    QString date;
-    QString subject;
-    std::vector<QStringView> fields; // of the current line, empty ones included; kept from line to line
-    auto field = [&fields](int n) -> std::optional<QStringView> {
-        if (n < 1 || n > static_cast<int>(fields.size()))
-            return std::nullopt;
-        return fields.at(n - 1);
-    };
-    auto reuse = [](QString& kept, QStringView value) -> const QString& {
-        if (kept != value)
-            kept = value.toString();
-        return kept;
-    };
-    for (const RawLine& line : lines) {
-        if (!line.text) {
-            rejected.push_back(line);
-            continue;
-        }
-        if (line.text->isEmpty())
+    QString subject; // the line before's, used again while the lines carry the same one
+    for (const RawLine& raw : lines) {
+        const ReaderLine& line = m_lines.read(raw);
+        if (line.fault == LineFault::Blank)
             continue; // a blank line holds no touch
-        fields.clear();
-        const QStringView text(*line.text);
-        for (qsizetype from = 0;;) {
-            const qsizetype comma = text.indexOf(u',', from);
-            fields.push_back(text.sliced(from, (comma < 0 ? text.size() : comma) - from));
-            if (comma < 0)
-                break;
-            from = comma + 1;
-        }
-        const std::optional<QStringView> cardField = field(m_format.gno);
-        if (!cardField || !isKeyField(*cardField) || cardField->isEmpty()) {
-            rejected.push_back(line);
+        if (line.fault != LineFault::None) {
+            rejected.push_back(raw);
             continue;
         }
-        const std::optional<QStringView> stamp = field(m_format.ymd);
-        const std::optional<QString> time = stamp ? stampTime(*stamp) : std::nullopt;
-        std::optional<QString> lineDate;
-        if (stamp) {
-            // The same date as the line before gives the same text.
-            if (!date.isEmpty() && stamp->size() >= 8 && stamp->mid(2, 2) == QStringView(date).mid(0, 2)
-                && stamp->mid(4, 2) == QStringView(date).mid(3, 2) && stamp->mid(6, 2) == QStringView(date).mid(6, 2))
-                lineDate = date;
-            else if ((lineDate = stampDate(*stamp)))
-                date = *lineDate;
-        }
-        if (!lineDate || !time) {
-            rejected.push_back(line);
-            continue;
-        }
-        const int period = periodOf(*time);
-        QString lineSubject;
-        if (m_format.kamoku >= 2) {
-            const std::optional<QStringView> subjectField = field(m_format.kamoku);
-            if (!subjectField || !isKeyField(*subjectField)) {
-                rejected.push_back(line);
-                continue;
-            }
-            lineSubject = reuse(subject, *subjectField);
-        }
+        const int period = periodOf(line.time);
+        if (subject != line.subject)
+            subject = line.subject.toString();
+        QString lineSubject = subject;
         if (lineSubject.isEmpty() && period >= 1 && period <= common::kPeriodsPerDay)
-            lineSubject = timetableSubject(*lineDate, period);
-        touches.push_back({cardField->toString(), *lineDate, *time, common::TouchMode::ReaderTouch, period, lineSubject});
+            lineSubject = timetableSubject(line.date, period);
+        touches.push_back({line.card.toString(), line.date, line.time, common::TouchMode::ReaderTouch, period, lineSubject});
         ++recorded;
     }
     common::RecordTouches(m_context, touches);

@@ -26,16 +26,10 @@ inline const QString kRejectedLinesFileName = QStringLiteral("出席データ_�
 // The intake renames a reader's (or terminal's) touch file to this name, beside it, before it reads it: a
 // touch the reader writes meanwhile goes into a new touch file instead of being deleted unread.
 inline const QString kTakenFileName = QStringLiteral("出席データ_取込中.txt");
-// Longest card number or subject code a line may carry (the longest text column the tables had).
-constexpr int kMaxKeyFieldLength = 255;
 
 // Reads 期 into the state's reader settings (empty texts when a column is empty). False when there is no row:
 // the settings are then all empty.
 bool loadReaderSettings(RollgateState& state);
-
-// A card number or subject code a raw row can hold: no control character (NUL included), at most
-// kMaxKeyFieldLength characters.
-bool isKeyField(QStringView value);
 
 // "usb", or a machine number that is a number no greater than 254.
 bool isAcceptedMachineEntry(const QString& entry);
@@ -55,16 +49,17 @@ struct IntakeResult {
 
 // ImportReaderTouches: the touches of one reader over FTP (machineEntry a number) or of every 出席データ.txt
 // below the terminals' data folder (machineEntry "usb"). Each file is renamed to kTakenFileName where the
-// reader allows it, its lines are stored in one transaction, and only then is it deleted (a folder's touch
-// file is left empty). A crash or a failure at any step leaves the file in place, and the next intake
-// records only the lines not stored yet. Messages go through platform::dialogs().
+// reader allows it, its lines are stored in one transaction whose commit is on disk, and only then is it
+// deleted (a folder's touch file is left empty). A crash or a failure at any step leaves the file in place,
+// and the next intake records only the lines not stored yet: what was stored is known by the reader (or
+// folder) and the content, whatever name the file has now. A file that another intake took meanwhile is
+// passed over. Messages go through platform::dialogs().
 IntakeResult ImportReaderTouches(RollgateState& state, const QString& machineEntry, ReaderFileService& readers,
                                  IntakeProgress& progress);
 
 // The line procedure on its own, for one file's lines. Records every recordable line with RecordTouch and
-// returns the lines that cannot be recorded: undecodable, no card number, a card number or subject with a
-// control character or longer than kMaxKeyFieldLength, too short for the stamp or subject field, a stamp
-// that is no date and time. An empty line is passed over. Throws platform::Failure on a database error.
+// returns the lines that cannot be recorded: every line ReaderLineChecker finds at fault, but for an empty
+// line, which is passed over. Throws platform::Failure on a database error.
 class TouchLineReader {
 public:
     TouchLineReader(common::AppContext& context, const ReaderFormat& format);
@@ -76,7 +71,7 @@ private:
     QString timetableSubject(const QString& date, int period) const;
 
     common::AppContext& m_context;
-    ReaderFormat m_format;
+    ReaderLineChecker m_lines;
     std::map<int, std::array<QString, common::kPeriodsPerDay + 1>> m_timetable; // by Kyoubi
 };
 

@@ -31,10 +31,10 @@ void ensureStoredReaderFiles(const QSqlDatabase& attendance)
 
 // Through the engine's own client: Qt's PostgreSQL driver spends three round trips on each statement, and
 // these run for every file inside the intake's unit of work.
-qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, const QByteArray& content)
+qsizetype storedStart(const QSqlDatabase& attendance, const QString& place, const QByteArray& content)
 {
     platform::NativeQuery query(attendance, QStringLiteral("SELECT Fbytes, Fdigest FROM 取込済み読取ファイル WHERE Fsource = ?"),
-                                {source});
+                                {place});
     if (!query.next())
         return 0;
     const qsizetype bytes = query.wholeNumber(0).value_or(0);
@@ -44,18 +44,18 @@ qsizetype storedStart(const QSqlDatabase& attendance, const QString& source, con
     return bytes;
 }
 
-void rememberStored(const QSqlDatabase& attendance, QStringList sources, const QByteArray& content)
+void rememberStored(const QSqlDatabase& attendance, QStringList places, const QByteArray& content)
 {
-    sources.removeDuplicates(); // one row a source
+    places.removeDuplicates(); // one row a place
     const QString digest = digestOf(content);
     platform::BulkStatement forget(attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル WHERE Fsource = ?"));
-    for (const QString& source : sources)
-        forget.add({source});
+    for (const QString& place : places)
+        forget.add({place});
     forget.flush();
     platform::BulkStatement remember(
         attendance, QStringLiteral("INSERT INTO 取込済み読取ファイル (Fsource, Fbytes, Fdigest) VALUES (?, ?, ?)"));
-    for (const QString& source : sources)
-        remember.add({source, static_cast<qlonglong>(content.size()), digest});
+    for (const QString& place : places)
+        remember.add({place, static_cast<qlonglong>(content.size()), digest});
     remember.flush();
 }
 

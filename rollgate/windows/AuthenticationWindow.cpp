@@ -1,4 +1,5 @@
 #include "AuthenticationWindow.h"
+#include "common/ui/StartupFrame.h"
 #include "common/ui/FailureReport.h"
 #include "CorrectionDialog.h"
 #include "Navigation.h"
@@ -193,6 +194,8 @@ void AuthenticationWindow::buildControls()
     connect(remove, &QPushButton::clicked, this, &AuthenticationWindow::deleteAllTouches);
     connect(authenticateButton, &QPushButton::clicked, this, &AuthenticationWindow::authenticate);
     connect(end, &QPushButton::clicked, this, &AuthenticationWindow::finish);
+    // The frame leads back to the intake screen too: this window stands in its place.
+    common::ui::closeByFrameAsEndButton(this, end);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { rowClicked(row); });
     connect(m_subject, qOverload<int>(&QComboBox::activated), this, &AuthenticationWindow::subjectPicked);
 
@@ -258,8 +261,7 @@ void AuthenticationWindow::showLessonTouches()
             }
         }
         m_grid->setVisible(true);
-        // The count box has always shown one less than the rows listed.
-        m_count->setText(QString::number(rows - 1));
+        m_count->setText(QString::number(touches->students));
     });
 }
 
@@ -328,7 +330,7 @@ void AuthenticationWindow::limitEntered()
     case LimitCheck::TooLarge: platform::showMessage(kLimitTooLarge, kTitle); return;
     case LimitCheck::Valid: break;
     }
-    if (!platform::askYes(QStringLiteral("遅刻限度を変更しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("遅刻限度を変更しますか？"), kTitle))
         return;
     guarded([&] {
         ChangeLatenessLimit(m_state.context, m_listed.date, m_listed.period, minutes, m_lateStart->text());
@@ -338,7 +340,7 @@ void AuthenticationWindow::limitEntered()
 
 void AuthenticationWindow::changeLateStart()
 {
-    if (!platform::askYes(QStringLiteral("遅刻時間を変更しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("遅刻時間を変更しますか？"), kTitle))
         return;
     const auto lateStart = ParseLateStart(m_lateStart->text());
     if (!lateStart) {
@@ -359,7 +361,7 @@ void AuthenticationWindow::changeLateStart()
 
 void AuthenticationWindow::deleteAllTouches()
 {
-    if (!platform::askYes(QStringLiteral("全てのデータを削除しますか？"), kTitle))
+    if (!platform::askYesDefaultNo(QStringLiteral("全てのデータを削除しますか？"), kTitle))
         return;
     bool deleted = false;
     guarded([&] {

@@ -1,4 +1,5 @@
 #include "ChosenFileImportWindow.h"
+#include "common/ui/StartupFrame.h"
 #include "Navigation.h"
 #include "common/SubjectPicker.h"
 #include "platform/Dialogs.h"
@@ -58,6 +59,8 @@ ChosenFileImportWindow::ChosenFileImportWindow(RollgateState& state, QWidget* pa
 
     connect(m_import, &QPushButton::clicked, this, &ChosenFileImportWindow::onImport);
     connect(m_end, &QPushButton::clicked, this, &ChosenFileImportWindow::backToIntake);
+    // The frame leads back to the intake screen too: this window stands in its place.
+    common::ui::closeByFrameAsEndButton(this, m_end);
     platform::EnterMovesFocus::install(this);
 }
 

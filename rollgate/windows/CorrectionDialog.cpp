@@ -216,7 +216,7 @@ void CorrectionDialog::record()
 
 void CorrectionDialog::deleteRow()
 {
-    if (platform::askYes(QStringLiteral("本当に削除しますか？"), kCaption)) {
+    if (platform::askYesDefaultNo(QStringLiteral("本当に削除しますか？"), kCaption)) {
         try {
             DeleteTouchRow(m_state.context, m_openedCardNo, m_lesson);
         } catch (const platform::Failure& failure) {

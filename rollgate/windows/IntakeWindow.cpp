@@ -132,7 +132,7 @@ IntakeWindow::IntakeWindow(RollgateState& state, QWidget* parent)
     connect(m_browse, &QPushButton::clicked, this, &IntakeWindow::onBrowse);
     connect(m_fileIntake, &QPushButton::clicked, this, &IntakeWindow::onChosenFileIntake);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { onLessonClicked(row); });
-    connect(m_end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(m_end, this);
 }
 
 IntakeWindow::~IntakeWindow() = default;

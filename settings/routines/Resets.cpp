@@ -45,7 +45,7 @@ const QStringList& masterResetAttendanceTables()
 
 ResetEnd runDataReset(const common::AppContext& context)
 {
-    if (!platform::askYes(kDataResetQuestion))
+    if (!platform::askYesDefaultNo(kDataResetQuestion))
         return ResetEnd::Declined;
     try {
         platform::SqlTransaction transaction(context.attendance);
@@ -61,7 +61,7 @@ ResetEnd runDataReset(const common::AppContext& context)
 
 ResetEnd runMasterReset(const common::AppContext& context)
 {
-    if (!platform::askYes(kMasterResetQuestion))
+    if (!platform::askYesDefaultNo(kMasterResetQuestion))
         return ResetEnd::Declined;
     bool masterCommitted = false;
     try {

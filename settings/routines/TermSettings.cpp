@@ -1,5 +1,7 @@
 #include "TermSettings.h"
 #include "platform/Database.h"
+#include "platform/Failure.h"
+#include "platform/Values.h"
 
 namespace settings {
 
@@ -8,6 +10,29 @@ namespace {
 QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
 } // namespace
+
+std::optional<TermProblem> checkTermDates(const QString& start, const QString& end)
+{
+    const std::optional<QDate> first = platform::values::parseDate(start.trimmed());
+    if (!first)
+        return TermProblem::StartNotADate;
+    const std::optional<QDate> last = platform::values::parseDate(end.trimmed());
+    if (!last)
+        return TermProblem::EndNotADate;
+    if (*last < *first)
+        return TermProblem::EndBeforeStart;
+    return std::nullopt;
+}
+
+QString termProblemMessage(TermProblem problem)
+{
+    switch (problem) {
+    case TermProblem::StartNotADate: return QStringLiteral("期間設定の開始日を日付で入力してください（例　2009/10/01）");
+    case TermProblem::EndNotADate: return QStringLiteral("期間設定の終了日を日付で入力してください（例　2010/03/20）");
+    case TermProblem::EndBeforeStart: return QStringLiteral("期間設定の終了日が開始日より前です");
+    }
+    return {};
+}
 
 std::optional<TermSettings> loadTermSettings(const QSqlDatabase& master)
 {
@@ -22,6 +47,8 @@ std::optional<TermSettings> loadTermSettings(const QSqlDatabase& master)
 
 bool saveTermSettings(const QSqlDatabase& master, const TermSettings& values)
 {
+    if (const std::optional<TermProblem> problem = checkTermDates(values.termStart, values.termEnd))
+        throw platform::Failure(termProblemMessage(*problem));
     platform::SqlTransaction transaction(master);
     if (!platform::scalarSql(master, QStringLiteral("SELECT 1 FROM 期")).isValid())
         return false;

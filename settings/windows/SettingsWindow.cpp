@@ -109,7 +109,7 @@ SettingsWindow::SettingsWindow(common::AppContext& context, QWidget* parent) : Q
 
     connect(chooseFolder, &QPushButton::clicked, this, &SettingsWindow::onChooseFolder);
     connect(save, &QPushButton::clicked, this, &SettingsWindow::onSave);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(dataReset, &QPushButton::clicked, this, [this] { runDataReset(m_context); });
     connect(masterReset, &QPushButton::clicked, this, [this] { runMasterReset(m_context); });
     platform::EnterMovesFocus::install(this);
@@ -149,6 +149,11 @@ void SettingsWindow::onSave()
 {
     const TermSettings values{m_termStart->text(), m_termEnd->text(),     m_segment->text(),
                               m_login->text(),     m_readerFolder->text(), m_terminalsRoot->toPlainText()};
+    if (const std::optional<TermProblem> problem = checkTermDates(values.termStart, values.termEnd)) {
+        platform::showMessage(termProblemMessage(*problem));
+        (*problem == TermProblem::StartNotADate ? m_termStart : m_termEnd)->setFocus();
+        return;
+    }
     try {
         platform::showMessage(saveTermSettings(m_context.master, values) ? kSavedMessage : kNothingStoredMessage);
     } catch (const platform::Failure& failure) {

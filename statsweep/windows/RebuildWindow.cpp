@@ -80,7 +80,7 @@ RebuildWindow::RebuildWindow(common::AppContext& context, QWidget* parent)
 
     connect(m_date, &QLineEdit::returnPressed, this, &RebuildWindow::dateEntered);
     connect(m_rebuild, &QPushButton::clicked, this, &RebuildWindow::rebuild);
-    connect(m_end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(m_end, this);
 }
 
 void RebuildWindow::closeEvent(QCloseEvent* event)

@@ -64,7 +64,7 @@ AlertWindow::AlertWindow(common::AppContext& context, QWidget* parent) : QWidget
 
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { onRowClicked(row); });
     connect(csv, &QPushButton::clicked, this, &AlertWindow::exportAlertCsv);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void AlertWindow::load()

@@ -5,7 +5,11 @@
 #include "platform/TextFile.h"
 #include "platform/Values.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace subjlist {
 
@@ -25,32 +29,72 @@ void refuse(const QString& why)
     platform::showMessage(kImportErrorMessage + QLatin1Char('\n') + why);
 }
 
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// What is wrong with one line's fields; empty when they make a subject.
+QString fieldFault(const QStringList& fields)
+{
+    if (fields.size() < 2)
+        return QStringLiteral("科目と科目名がありません");
+    const QString& code = fields.at(0);
+    const QString& name = fields.at(1);
+    if (code.isEmpty())
+        return QStringLiteral("科目がありません");
+    if (hasControlCharacter(code))
+        return QStringLiteral("科目に使えない文字があります");
+    if (code.size() > kMaxSubjectTextLength)
+        return QStringLiteral("科目が長すぎます");
+    // A NUL cannot be stored as text on every engine.
+    if (name.contains(QChar(u'\0')))
+        return QStringLiteral("科目名に使えない文字があります");
+    if (name.size() > kMaxSubjectTextLength)
+        return QStringLiteral("科目名が長すぎます");
+    return {};
+}
+
 } // namespace
 
-ParsedSubjectFile parseSubjectFile(const QByteArray& bytes)
+QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectRow&)>& take)
 {
-    ParsedSubjectFile parsed;
+    const auto atLine = [](int number, const QString& what) { return QStringLiteral("%1行目：%2").arg(number).arg(what); };
     QSet<QString> seen;
-    for (const platform::TextLine& line : platform::decodeLines(bytes, platform::TextEncoding::Cp932)) {
-        if (!line.decoded) {
-            parsed.error = QStringLiteral("%1行目：文字を読み取れません").arg(line.number);
-            break;
+    // A blank line is refused once a subject follows it, or at the end of a file that holds subjects.
+    int firstBlank = 0;
+    for (int number = 1; !file.atEnd(); ++number) {
+        // readLine keeps one byte of its size for a terminating NUL.
+        QByteArray bytes = file.readLine(kMaxSubjectLineBytes + 1);
+        if (!bytes.endsWith('\n') && !file.atEnd())
+            return atLine(number, QStringLiteral("行が長すぎます"));
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        const std::optional<QString> text = platform::decodeCp932(bytes);
+        if (!text)
+            return atLine(number, QStringLiteral("文字を読み取れません"));
+        if (text->trimmed().isEmpty()) {
+            if (firstBlank == 0)
+                firstBlank = number;
+            continue;
         }
-        const QStringList fields = line.text.split(QLatin1Char(','));
-        if (fields.size() < 2) {
-            parsed.error = QStringLiteral("%1行目：科目と科目名がありません").arg(line.number);
-            break;
-        }
-        if (seen.contains(fields.at(0))) {
-            parsed.error = QStringLiteral("%1行目：科目「%2」が重複しています").arg(line.number).arg(fields.at(0));
-            break;
-        }
+        if (firstBlank != 0)
+            return atLine(firstBlank, QStringLiteral("科目と科目名がありません"));
+        const QStringList fields = text->split(QLatin1Char(','));
+        if (const QString fault = fieldFault(fields); !fault.isEmpty())
+            return atLine(number, fault);
+        if (seen.contains(fields.at(0)))
+            return atLine(number, QStringLiteral("科目「%1」が重複しています").arg(fields.at(0)));
         seen.insert(fields.at(0));
-        parsed.rows.push_back({fields.at(0), fields.at(1), optionalNumber(fields, 2), optionalNumber(fields, 3)});
+        take({fields.at(0), fields.at(1), optionalNumber(fields, 2), optionalNumber(fields, 3)});
     }
-    if (!parsed.error.isEmpty())
-        parsed.rows.clear();
-    return parsed;
+    if (seen.isEmpty())
+        return QStringLiteral("科目ファイルに科目がありません");
+    if (firstBlank != 0)
+        return atLine(firstBlank, QStringLiteral("科目と科目名がありません"));
+    return {};
 }
 
 ImportEnd ImportSubjects(const QSqlDatabase& master, const QString& path)
@@ -59,22 +103,29 @@ ImportEnd ImportSubjects(const QSqlDatabase& master, const QString& path)
         platform::showMessage(kNoImportFileMessage);
         return ImportEnd::NoPath;
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        refuse(QStringLiteral("ファイルを読めません: %1").arg(QFileInfo(path).fileName()));
+        return ImportEnd::Refused;
+    }
+    QString fault;
     try {
-        const ParsedSubjectFile parsed = parseSubjectFile(platform::readFileBytes(path));
-        if (!parsed.error.isEmpty()) {
-            refuse(parsed.error);
-            return ImportEnd::Refused;
-        }
         // Prepared before the transaction so that it is released after a rollback, not inside a failed one.
         QSqlQuery insert = platform::prepareSql(
             master, QStringLiteral("INSERT INTO Subjlist (KMNO, KMNA, KMtani, KMsaitei) VALUES (?, ?, ?, ?)"));
         platform::SqlTransaction transaction(master);
         platform::runSql(master, QStringLiteral("DELETE FROM Subjlist"));
-        for (const SubjectRow& row : parsed.rows)
+        fault = readSubjectFile(file, [&insert](const SubjectRow& row) {
             platform::execPrepared(insert, {row.code, row.name, row.planned, row.minimum});
-        transaction.commit();
+        });
+        if (fault.isEmpty())
+            transaction.commit();
     } catch (const platform::Failure& failure) {
-        refuse(failure.message());
+        fault = failure.message();
+    }
+    // Told once the transaction has ended, so that no other program waits on the database behind the box.
+    if (!fault.isEmpty()) {
+        refuse(fault);
         return ImportEnd::Refused;
     }
     return ImportEnd::Imported;

@@ -1,8 +1,9 @@
 #pragma once
 #include "SubjectMaster.h"
-#include <QByteArray>
+#include <QIODevice>
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
 
 // The subject import: a CP932 file, one subject per line (code, name, planned lessons, minimum attendances),
 // replaces the whole subject master.
@@ -12,14 +13,19 @@ inline const QString kNoImportFileMessage = QStringLiteral("科目ファイル�
 inline const QString kImportErrorMessage = QStringLiteral("取込エラーです");
 inline const QString kImportedMessage = QStringLiteral("取込みました");
 
-struct ParsedSubjectFile {
-    std::vector<SubjectRow> rows;
-    QString error; // empty when every line is good; else the line and what is wrong with it
-};
+// Longest subject code or name the import takes: the longest text the subject master's columns held.
+constexpr int kMaxSubjectTextLength = 255;
+// Longest line the import reads, in bytes with its line end: four fields of the longest text at two bytes a
+// character, and their commas. A longer line is refused before the rest of it is read.
+constexpr qint64 kMaxSubjectLineBytes = 4 * (kMaxSubjectTextLength * 2 + 1) + 1;
 
-// Reads and checks every line: fewer than two fields, a line that is not CP932 or a code seen before refuse
-// the whole file. Fields are taken as they stand; a planned or minimum field that is not a number has no value.
-ParsedSubjectFile parseSubjectFile(const QByteArray& bytes);
+// Reads the subject file line by line, checks each line as it is read and hands each subject on to take, so
+// that no file is ever held whole. Refused: a line that is too long, not CP932 or has fewer than two fields;
+// an empty code, a code with a control character (NUL included) or one seen before; a name with a NUL; a
+// code or name longer than kMaxSubjectTextLength; blank lines before the end of the subjects or after them;
+// a file without a subject. Fields are taken as they stand; a planned or minimum field that is not a number
+// has no value. Returns the refusal (the line and what is wrong with it), empty when the whole file is good.
+QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectRow&)>& take);
 
 enum class ImportEnd {
     NoPath,   // told; focus on the path box
@@ -27,8 +33,8 @@ enum class ImportEnd {
     Imported, // the caller fills its list again, then shows kImportedMessage
 };
 
-// ImportSubjects: the whole file is checked first, then the subjects are replaced in one transaction, so a
-// bad file or a failing store leaves the subject master as it was.
+// ImportSubjects: the subjects are replaced in one transaction while the file is read, so a bad line or a
+// failing store leaves the subject master as it was.
 ImportEnd ImportSubjects(const QSqlDatabase& master, const QString& path);
 
 } // namespace subjlist

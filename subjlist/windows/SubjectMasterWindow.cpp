@@ -122,7 +122,7 @@ SubjectMasterWindow::SubjectMasterWindow(common::AppContext& context, QWidget* p
     connect(choose, &QPushButton::clicked, this, &SubjectMasterWindow::onChooseFile);
     connect(import, &QPushButton::clicked, this, &SubjectMasterWindow::onImport);
     connect(transfer, &QPushButton::clicked, this, &SubjectMasterWindow::onTransfer);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     resize(760, 520);
 }
 
@@ -214,7 +214,7 @@ void SubjectMasterWindow::onSave()
 
 void SubjectMasterWindow::onDelete()
 {
-    if (!platform::askYes(kDeleteQuestion))
+    if (!platform::askYesDefaultNo(kDeleteQuestion))
         return;
     guarded([this] {
         DeleteSubject(m_context.master, m_code->text());

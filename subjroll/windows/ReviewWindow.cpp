@@ -127,7 +127,7 @@ ReviewWindow::ReviewWindow(SubjrollState& state, QWidget* parent)
     connect(csv, &QPushButton::clicked, this, &ReviewWindow::onSubjectCsv);
     connect(patternExport, &QPushButton::clicked, this, &ReviewWindow::onPatternExport);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int row, int) { onGridClicked(row); });
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 void ReviewWindow::designGrid()

@@ -8,11 +8,6 @@
 
 namespace tagwriter {
 
-namespace {
-constexpr int kSignalDone = 0;
-constexpr int kSignalNoAnswer = 8;
-} // namespace
-
 CardIssuing::CardIssuing(const QSqlDatabase& master) : m_master(master) {}
 
 CardIssuing::~CardIssuing() { closeReader(); }
@@ -106,15 +101,19 @@ Ending CardIssuing::registerCard()
 {
     if (!openReaderLink())
         return Ending::CloseToLauncher;
-    return registerInto(screen.gcuid);
+    const QString uid = screen.gcuid;
+    // A continuous issue started next must not write over the card just registered while it lies there.
+    if (registerInto(uid) == Registration::Written)
+        m_lastWrittenUid = uid;
+    return Ending::Stay;
 }
 
-Ending CardIssuing::registerInto(const QString& expectedUid)
+CardIssuing::Registration CardIssuing::registerInto(const QString& expectedUid)
 {
     if (screen.gcuid.size() < 2) {
         platform::showMessage(kCheckFirst);
         screen.focus = Control::Command2;
-        return Ending::Stay;
+        return Registration::CardNotWritten;
     }
     const QString number = screen.gno;
     // The student is looked up before anything is written, so an unknown number leaves the card as it was.
@@ -123,15 +122,15 @@ Ending CardIssuing::registerInto(const QString& expectedUid)
         student = common::FindStudent(m_master, number);
     } catch (const platform::Failure& failure) {
         platform::showMessage(failure.message());
-        return Ending::Stay;
+        return Registration::CardNotWritten;
     }
     if (!student) {
         platform::showMessage(kCannotUpdate);
-        return Ending::Stay;
+        return Registration::StudentRefused;
     }
     if (!FitsOnTag(number)) {
         platform::showMessage(kNumberNotForTag);
-        return Ending::Stay;
+        return Registration::StudentRefused;
     }
     try {
         // The card on the reader now must be the one that was checked: a card laid on since then would get
@@ -140,7 +139,7 @@ Ending CardIssuing::registerInto(const QString& expectedUid)
         if (result == platform::kRfidDone && m_cardUid != expectedUid) {
             platform::showMessage(kSwappedCard);
             screen.focus = Control::Command2;
-            return Ending::Stay;
+            return Registration::CardNotWritten;
         }
         const auto blocks = TagBlocks(number);
         for (int block = 0; block < kNumberBlocks && result == platform::kRfidDone; ++block)
@@ -148,26 +147,26 @@ Ending CardIssuing::registerInto(const QString& expectedUid)
         if (result == platform::kRfidNoTag) {
             m_reader->SignalOutcome(kSignalNoAnswer);
             platform::showMessage(kNoTagAnswer);
-            return Ending::Stay;
+            return Registration::CardNotWritten;
         }
         if (result != platform::kRfidDone) {
             platform::showMessage(kCommunicationError);
-            return Ending::Stay;
+            return Registration::CardNotWritten;
         }
     } catch (const platform::RfidError& error) {
         showReaderError(error);
-        return Ending::Stay;
+        return Registration::CardNotWritten;
     }
     try {
         const QSqlQuery update = platform::runSql(m_master, QStringLiteral("UPDATE 学生マスター SET Guid = ? WHERE Gno = ?"),
                                                   {expectedUid, number});
         if (update.numRowsAffected() < 1) {
             platform::showMessage(kCannotUpdate);
-            return Ending::Stay;
+            return Registration::Written;
         }
     } catch (const platform::Failure&) {
         platform::showMessage(kUidNotStored);
-        return Ending::Stay;
+        return Registration::Written;
     }
     try {
         m_reader->SignalOutcome(kSignalDone);
@@ -179,7 +178,7 @@ Ending CardIssuing::registerInto(const QString& expectedUid)
     screen.gno.clear();
     screen.gna.clear();
     screen.focus = Control::Command2;
-    return Ending::Stay;
+    return Registration::Written;
 }
 
 void CardIssuing::enterGno()

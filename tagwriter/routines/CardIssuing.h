@@ -10,6 +10,10 @@
 // routine, then shows `screen` again and does what the returned Ending says.
 namespace tagwriter {
 
+// What the reader's lamp and buzzer are told: the card is done, or the tag did not answer.
+inline constexpr int kSignalDone = 0;
+inline constexpr int kSignalNoAnswer = 8;
+
 inline const QString kCaptionFirstStart = QStringLiteral("カード登録");
 inline const QString kCaptionCancel = QStringLiteral("キャンセル");
 inline const QString kCaptionStart = QStringLiteral("登録");
@@ -74,8 +78,13 @@ public:
 
 private:
     bool openReaderLink();
+    enum class Registration {
+        Written,        // the number is on the card (its UID stored, or the failure to store it told)
+        CardNotWritten, // the card was refused or failed: the student still needs a card
+        StudentRefused, // no card can take this student's number
+    };
     // Writes screen.gno into the card whose UID text must be expectedUid, and stores that UID.
-    Ending registerInto(const QString& expectedUid);
+    Registration registerInto(const QString& expectedUid);
     void onResponse(const platform::RfidResponse& response);
     void showReaderError(const platform::RfidError& error);
 
@@ -86,8 +95,8 @@ private:
     QString m_cardData; // CardData
     bool m_inventoryDone = false;
     bool m_readDone = false;
-    QString m_lastIssuedGno;
-    QString m_lastWrittenUid;
+    QString m_lastIssuedGno;  // LastIssuedGno: the student whose card the run wrote last
+    QString m_lastWrittenUid; // LastWrittenUid: the card written (or tried) last, by the run or by Command3
     std::optional<QString> m_runFirst; // FGno of the run that LastIssuedGno belongs to
 };
 

@@ -9,8 +9,6 @@ namespace tagwriter {
 
 namespace {
 
-constexpr int kSignalDone = 0;
-
 // The student after `after` (strictly above it), or from `from` on (not below it), by number as text.
 std::optional<common::StudentEntry> nextStudent(const QSqlDatabase& master, const QString& bound, bool strictlyAbove)
 {
@@ -77,14 +75,14 @@ Ending CardIssuing::runIssueStep()
     if (m_cardUid.isEmpty())
         return Ending::Stay; // no tag has answered since the program started
     screen.command5 = kCaptionCancel;
-    if (m_cardUid == m_lastWrittenUid) {
-        // The card written last still answers (or none other has since): wait for the next card.
+    if (!m_inventoryDone || m_cardUid == m_lastWrittenUid) {
+        // No card answers, or the card written last still does: wait for the next card.
         screen.timer1 = true;
         return Ending::Stay;
     }
     if (screen.gcuid == m_lastWrittenUid && !screen.gcno.isEmpty()) {
         const QString question = QStringLiteral("登録済みです。学籍=%1で再書込みしますか。").arg(student->gno);
-        if (!platform::askYes(question)) {
+        if (!platform::askYesDefaultNo(question)) {
             screen.text1 = kRunRefused;
             screen.command5 = kCaptionStart;
             return Ending::Stay;
@@ -93,11 +91,9 @@ Ending CardIssuing::runIssueStep()
     screen.text1.clear();
     screen.gna = student->name;
     screen.gno = student->gno;
-    m_lastIssuedGno = student->gno;
     // The card that answered this step is the one written; its UID is remembered and stored, whatever
     // Gcuid still shows from an earlier check.
     const QString writtenUid = m_cardUid;
-    m_lastWrittenUid = writtenUid;
     try {
         m_reader->SignalOutcome(kSignalDone);
     } catch (const platform::RfidError& error) {
@@ -105,7 +101,13 @@ Ending CardIssuing::runIssueStep()
     }
     if (!openReaderLink())
         return Ending::CloseToLauncher;
-    registerInto(writtenUid);
+    const Registration registration = registerInto(writtenUid);
+    // A card written or tried is not taken again; the next step waits for another one.
+    if (registration != Registration::StudentRefused)
+        m_lastWrittenUid = writtenUid;
+    // Only a student whose card was written is done: one whose card failed gets the next card.
+    if (registration != Registration::CardNotWritten)
+        m_lastIssuedGno = student->gno;
     screen.timer1 = true;
     return Ending::Stay;
 }

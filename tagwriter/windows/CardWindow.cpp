@@ -109,7 +109,7 @@ CardWindow::CardWindow(common::AppContext& context, QWidget* parent) : QWidget(p
 
     for (QLineEdit* box : {m_gno, m_fgno, m_tgno})
         box->installEventFilter(this);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
     connect(m_command2, &QPushButton::clicked, this, [this] { perform([this] { return m_issuing.checkCard(); }); });
     connect(m_command3, &QPushButton::clicked, this, [this] { perform([this] { return m_issuing.registerCard(); }); });
     connect(m_command5, &QPushButton::clicked, this, [this] { perform([this] { return m_issuing.pressCommand5(); }); });

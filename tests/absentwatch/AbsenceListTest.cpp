@@ -69,6 +69,23 @@ TEST_P(AbsenceListTest, ThresholdIsStoredOnlyFrom7To31)
     EXPECT_EQ(ReadAbsenceThreshold(ctx.master), std::nullopt);
 }
 
+TEST_P(AbsenceListTest, AStoredThresholdThatIsNoNumberReadsAsSeven)
+{
+    const struct {
+        QVariant stored;
+        const char* read;
+    } cases[] = {
+        {QString("abc"), "7"},      {QString("十"), "7"},         {QString("7日"), "7"},
+        {QString(" "), "7"},        {QString("1,0"), "7"},        {QVariant(QMetaType::fromType<QString>()), "7"},
+        {QString("9"), "9"},        {QString("12.5"), "12.5"},
+    };
+    for (const auto& c : cases) {
+        sql(ctx.master, "UPDATE 期 SET absentwatchhi = ?", {c.stored});
+        EXPECT_EQ(ReadAbsenceThreshold(ctx.master), std::optional<QString>(QString::fromUtf8(c.read)))
+            << c.stored.toString().toStdString();
+    }
+}
+
 TEST_P(AbsenceListTest, CsvIsCp932WithCrlfEveryFieldQuotedQuotesDoubledTeachersLeftOut)
 {
     addStudent("S01", QStringLiteral("山田 \"ヤマ\" 太郎"));

@@ -1,3 +1,4 @@
+#include "MonthOfEveryKind.h"
 #include "TestDatabases.h"
 #include "routines/CalendarSheet.h"
 #include <QSqlQuery>
@@ -67,7 +68,7 @@ protected:
                               {prefix + "%"});
         while (query.next())
             rows << QStringLiteral("%1:%2:%3").arg(query.value(0).toString().right(2), query.value(1).toString(),
-                                                   query.value(2).toString());
+                                                   query.value(2).isNull() ? "~" : query.value(2).toString());
         return rows;
     }
 };
@@ -122,20 +123,32 @@ TEST_P(CalendarSheetTest, SavingAMonthTwiceKeepsOneRowPerDay)
     EXPECT_EQ(count(ctx.master, "SELECT COUNT(*) FROM カレンダー"), 31);
 }
 
-TEST_P(CalendarSheetTest, FoundKindsShowAsTheyAreAndAreStoredAsHolidays)
+TEST_P(CalendarSheetTest, FoundKindsShowAsTheyAreAndASaveKeepsThemUnlessTheDayWasChanged)
 {
-    store("2026/09/01", 3, 3);          // special day
-    store("2026/09/02", 4, 7);          // mock examination
-    store("2026/09/03", 5, QVariant()); // Null: mock examination too
+    storeMonthOfEveryKind(ctx.master);
+    const QStringList before = storedMonth("2026/09/");
     MonthSheet sheet = ShowMonth(ctx.master, 2026, 9);
     const int first = cellOfDay(QDate(2026, 9, 1));
     EXPECT_EQ(sheet.cells[first].kind, kSpecialDay);
     EXPECT_EQ(sheet.cells[first + 1].kind, kMockExam);
     EXPECT_EQ(sheet.cells[first + 2].kind, kMockExam);
+    EXPECT_EQ(sheet.cells[first + 3].kind, kMockExam);
+    EXPECT_EQ(sheet.cells[first + 4].kind, kHoliday);
+    EXPECT_EQ(sheet.cells[first + 7].kind, kSchoolDay);
+
+    // Saved without a change: every row as it was, the odd codes and the Null included.
     SaveMonth(ctx.master, sheet);
-    sheet = ShowMonth(ctx.master, 2026, 9);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(sheet.cells[first + i].kind, kHoliday) << i;
+    EXPECT_EQ(storedMonth("2026/09/"), before);
+
+    // A changed day is stored as it is shown now; a day clicked back to its first kind keeps its code.
+    sheet.cells[first].kind = clickedKind(sheet.cells[first].kind);                  // 特殊 → 登校
+    sheet.cells[first + 1].kind = clickedKind(clickedKind(sheet.cells[first + 1].kind)); // 模試 → 登校 → 休日
+    sheet.cells[first + 4].kind = clickedKind(clickedKind(sheet.cells[first + 4].kind)); // 休日 → 登校 → 休日
+    SaveMonth(ctx.master, sheet);
+    QStringList expected = before;
+    expected[0] = "01:3:1";
+    expected[1] = "02:4:0";
+    EXPECT_EQ(storedMonth("2026/09/"), expected);
 }
 
 TEST_P(CalendarSheetTest, OddStoredRowsNeitherShiftTheMonthNorLeaveTheSheet)

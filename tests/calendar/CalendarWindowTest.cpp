@@ -1,4 +1,6 @@
+#include "MonthOfEveryKind.h"
 #include "RecordingStarter.h"
+#include "TableDump.h"
 #include "TestDatabases.h"
 #include "WindowTesting.h"
 #include "windows/CalendarWindow.h"
@@ -123,6 +125,21 @@ TEST_P(CalendarWindowTest, SaveStoresTheClickedKindsAndEmptiesTheSheet)
     // The next month by its number alone.
     enter("Gmm", "9");
     EXPECT_EQ(window->shownMonth(), std::make_pair(2026, 9));
+}
+
+TEST_P(CalendarWindowTest, SavingAShownMonthWithoutAClickLeavesItsRowsAsTheyWere)
+{
+    storeMonthOfEveryKind(ctx.master);
+    const QStringList before = dumpTables(ctx);
+    enter("Gyyyy", "2026");
+    enter("Gmm", "9");
+    EXPECT_EQ(kind(2)->text(), "特殊"); // Tuesday 1st
+    EXPECT_EQ(kind(3)->text(), "模試");
+    EXPECT_EQ(kind(4)->text(), "模試");
+    EXPECT_EQ(kind(5)->text(), "模試");
+    click("bt_koshin");
+    EXPECT_EQ(dialogs.messages, QStringList{"更新しました"});
+    EXPECT_EQ(dumpTables(ctx), before);
 }
 
 TEST_P(CalendarWindowTest, SaveStoresTheShownMonthWhateverTheFieldsHoldByThen)

@@ -106,6 +106,50 @@ TEST_P(CorrectionTest, PickedJudgementForACardWithoutRowWritesNothing)
     EXPECT_EQ(statistics(), before);
 }
 
+TEST_P(CorrectionTest, AddingByThePickerStoresARowWithoutTimesAndItsStatistics)
+{
+    AddByHand(ctx, lesson(), "1003", {2, QStringLiteral("遅刻")});
+    EXPECT_EQ(authColumn("1003", "Stime"), QVariant(QString("")));
+    EXPECT_EQ(authColumn("1003", "Etime"), QVariant(QString("")));
+    EXPECT_EQ(authColumn("1003", "Shantei").toInt(), 2);
+    EXPECT_EQ(authColumn("1003", "ShanteiN").toString(), QStringLiteral("遅刻"));
+    EXPECT_EQ(dayCell("1003", kSubject), 2);
+    EXPECT_EQ(summary("1003"), (Summary{kNone, 1, 1, kNone, kNone, 2}));
+    EXPECT_EQ(tally("1003", 1), "2 1/1");
+    // A card the lesson has already takes the picked judgement; its times stay.
+    AddByHand(ctx, lesson(), "1001", {0, QStringLiteral("欠席")});
+    EXPECT_EQ(authColumn("1001", "Stime").toString(), "08:45:00");
+    EXPECT_EQ(authColumn("1001", "Shantei").toInt(), 0);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ"), 4);
+
+    const std::string added = statistics(false);
+    authenticateAfresh();
+    EXPECT_EQ(statistics(false), added);
+}
+
+TEST_P(CorrectionTest, ACorrectedEarlierLessonLeavesTheDayToTheLaterOne)
+{
+    // Period 3 of today: 1001 late, 1002 present, 1003 left early.
+    addRaw("1001", "10:55:00", QString(""), 2, QStringLiteral("遅刻"), 3);
+    addRaw("1002", "10:45:00", QString(""), 1, QString(""), 3);
+    addRaw("1003", "10:45:00", "11:20:00", 3, QStringLiteral("早退"), 3);
+    authenticate(3);
+    const std::string before = statistics();
+
+    EXPECT_EQ(CorrectFromTimes(ctx, lesson(), "1001", {"08:55:00", QString("09:30:00")}), 4);
+    ASSERT_TRUE(CorrectByHand(ctx, lesson(), "1002", {0, QStringLiteral("欠席")}));
+    AddByHand(ctx, lesson(), "1003", {1, QString("")});
+    EXPECT_EQ(dayCell("1001", kSubject), 2);
+    EXPECT_EQ(dayCell("1002", kSubject), 1);
+    EXPECT_EQ(dayCell("1003", kSubject), 3);
+    EXPECT_EQ(summary("1002"), (Summary{kNone, 1, kNone, kNone, kNone, 2}));
+    EXPECT_NE(statistics(), before) << "the tallies of period 1 changed";
+
+    const std::string corrected = statistics(false);
+    authenticateAfresh();
+    EXPECT_EQ(statistics(false), corrected);
+}
+
 TEST_P(CorrectionTest, DeletionWithdrawsTheJudgementTheRowHolds)
 {
     // The box texts of a dialog could say anything; the late judgement stored is what is withdrawn.
@@ -173,3 +217,54 @@ TEST_P(CorrectionTest, TimeChecks)
 }
 
 VELMORA_ON_BOTH_ENGINES(CorrectionTest);
+
+// A card's touch deleted from today's first lesson of KA, against a school where the touch never happened.
+// The card 1004 was at KB's lesson of 26/06/10; registered for KA or not, and at a later lesson of KA
+// today (period 3) or not.
+class DeletionTest : public DayrollTest {};
+
+TEST_P(DeletionTest, ADeletedTouchLeavesTheStatisticsOfASchoolWithoutIt)
+{
+    const struct {
+        bool registered;
+        bool laterLesson;
+        int cell;     // 1004's KA cell of today afterwards
+        QString rate; // his rate, counted from his summary rows
+    } cases[] = {
+        {true, false, 0, "50.0"},
+        {true, true, 2, "100.0"},
+        {false, false, kNone, "100.0"},
+        {false, true, 2, "100.0"},
+    };
+    addStudent("1001", QStringLiteral("青木"));
+    addStudent("1004", QStringLiteral("江藤"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.registered ? "registered" : "not registered") + (c.laterLesson ? ", later lesson" : ""));
+        for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ",
+                                  "履修データ"})
+            sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+        registerFor("1001");
+        if (c.registered)
+            registerFor("1004");
+        addRaw("1001", "08:45:00", QString(""), 1, QString(""), 1, "26/06/10");
+        addRaw("1004", "08:46:00", QString(""), 1, QString(""), 1, "26/06/10");
+        authenticate(1, "26/06/10", kOther);
+        addRaw("1001", "08:45:00", QString(""), 1, QString(""));
+        addRaw("1004", "08:47:00", QString(""), 1, QString(""));
+        authenticate();
+        if (c.laterLesson) {
+            addRaw("1001", "10:45:00", QString(""), 1, QString(""), 3);
+            addRaw("1004", "10:55:00", QString(""), 2, QStringLiteral("遅刻"), 3);
+            authenticate(3);
+        }
+
+        ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1004"));
+        EXPECT_EQ(dayCell("1004", kSubject), c.cell);
+        EXPECT_EQ(rate("1004"), c.rate);
+        const std::string deleted = statistics(false);
+        authenticateAfresh();
+        EXPECT_EQ(deleted, statistics(false));
+    }
+}
+
+VELMORA_ON_BOTH_ENGINES(DeletionTest);

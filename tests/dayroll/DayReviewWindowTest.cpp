@@ -124,6 +124,7 @@ TEST_P(DayReviewWindowTest, StartsEmptyAndAsksForTheSubjectAndLesson)
         click(button);
     EXPECT_EQ(dialogs.messages, QStringList(5, QStringLiteral("科目を選択してください")));
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("上記のデータを認証前に戻します。")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     focusByMouse(control<QComboBox>("fymd"));
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("科目を先に選択してください"));
 
@@ -272,6 +273,7 @@ TEST_P(DayReviewWindowTest, OpenDialogKeepsItsRowWhileTheReviewIsClicked)
     dialogs.answers = {Answer::Yes};
     click("Command1", d);
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("本当に削除しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::No);
     EXPECT_FALSE(authColumn("1001", "Sgno").isValid());
     EXPECT_EQ(dayCell("1001", kSubject), 0);
     EXPECT_EQ(authColumn("1002", "Shantei").toInt(), 2);
@@ -290,10 +292,11 @@ TEST_P(DayReviewWindowTest, OpenDialogKeepsItsRowWhileTheReviewIsClicked)
     EXPECT_EQ(column(1).size(), 2);
 }
 
-TEST_P(DayReviewWindowTest, AddRecordsANewCardOrRefusesWhereItCannot)
+TEST_P(DayReviewWindowTest, AddRecordsANewCardInEitherWayOrSaysWhatIsMissing)
 {
     authenticatedLesson();
     addStudent("1004", QStringLiteral("江藤"));
+    sql(ctx.master, "INSERT INTO 学生マスター (Gno, gname) VALUES ('1006', NULL)");
     open();
     choose();
     click("Command5");
@@ -311,16 +314,34 @@ TEST_P(DayReviewWindowTest, AddRecordsANewCardOrRefusesWhereItCannot)
     number->setText("7777");
     QTest::keyClick(number, Qt::Key_Return);
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("学生マスターに未登録です。"));
+    click("OKButton", d);
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("学生マスターに未登録です。"));
+    EXPECT_EQ(dialog(), d);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = '7777'"), 0);
+
+    // A student without a name, his number typed without Enter, is added all the same.
+    number->setText("1006");
+    click("OKButton", d);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(authColumn("1006", "Stime").toString(), "08:45:00");
+    EXPECT_EQ(dayCell("1006", kSubject), 1);
+
+    click("Command5");
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    number = control<QLineEdit>("fgno", d);
     number->setText("1004");
     QTest::keyClick(number, Qt::Key_Return);
     EXPECT_EQ(control<QLabel>("fgname", d)->text(), QStringLiteral("江藤"));
+    control<QLineEdit>("fstime", d)->setText("8:46");
     click("OKButton", d);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(authColumn("1004", "Shantei").toInt(), 1);
     EXPECT_EQ(dayCell("1004", kSubject), 1);
-    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "4");
 
-    // A lesson without times is added to by the picker, which needs an existing row.
+    // A lesson without times is added to by the picker.
     addAuthenticated("1001", QString(""), QString(""), 1, QString(""), 2);
     focusByMouse(control<QComboBox>("fymd"));
     pick("fymd", "26/06/15-2");
@@ -329,14 +350,18 @@ TEST_P(DayReviewWindowTest, AddRecordsANewCardOrRefusesWhereItCannot)
     ASSERT_NE(d, nullptr);
     EXPECT_FALSE(control<QLineEdit>("fstime", d)->isEnabled());
     EXPECT_TRUE(control<QComboBox>("fhantein", d)->isEnabled());
-    control<QLineEdit>("fgno", d)->setText("1003");
-    control<QComboBox>("fhantein", d)->setCurrentIndex(0);
+    control<QComboBox>("fhantein", d)->setCurrentIndex(2);
     click("OKButton", d);
-    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("error 10002"));
-    EXPECT_EQ(dialog(), d);
-    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = '1003'"), 0);
-    click("CancelButton", d);
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("学籍番号を入力してください"));
+    control<QLineEdit>("fgno", d)->setText("1003");
+    click("OKButton", d);
     EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(dialogs.messages.contains(QStringLiteral("error 10002")));
+    EXPECT_EQ(authColumn("1003", "Shantei", 2).toInt(), 2);
+    EXPECT_EQ(authColumn("1003", "ShanteiN", 2).toString(), QStringLiteral("遅刻"));
+    EXPECT_EQ(authColumn("1003", "Stime", 2).toString(), "");
+    EXPECT_EQ(dayCell("1003", kSubject), 2);
+    EXPECT_EQ(column(1), (QStringList{"1001", "1003"}));
 }
 
 TEST_P(DayReviewWindowTest, RevertAsksAndEmptiesTheLesson)
@@ -360,6 +385,114 @@ TEST_P(DayReviewWindowTest, RevertAsksAndEmptiesTheLesson)
     dialogs.answers = {Answer::Yes};
     click("Command6");
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("先にデータを選択してください"));
+}
+
+TEST_P(DayReviewWindowTest, RevertClosesAnOpenCorrectionDialog)
+{
+    const struct {
+        const char* opener; // a grid row or 追加
+        Answer answer;
+        bool dialogStays;
+        int rowsLeft;
+    } cases[] = {
+        {"row", Answer::Yes, false, 0},
+        {"Command5", Answer::Yes, false, 0},
+        {"row", Answer::No, true, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.opener) + (c.answer == Answer::Yes ? " / Yes" : " / No"));
+        windowtesting::closeAllWindows();
+        sql(ctx.attendance, "DELETE FROM 出席データ");
+        if (count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ") == 0)
+            authenticatedLesson();
+        open();
+        choose();
+        if (std::string(c.opener) == "row")
+            clickRow(1);
+        else
+            click(c.opener);
+        ASSERT_NE(dialog(), nullptr);
+        dialogs.answers = {c.answer};
+        click("Command6");
+        EXPECT_EQ(dialog() != nullptr, c.dialogStays);
+        EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ"), c.rowsLeft);
+        EXPECT_EQ(grid()->rowCount(), c.rowsLeft);
+    }
+}
+
+TEST_P(DayReviewWindowTest, EnterInThePeriodAndEntryTimeBoxes)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    clickRow(1);
+    QWidget* d = dialog();
+    ASSERT_NE(d, nullptr);
+    const struct {
+        const char* box;
+        const char* typed;
+        const char* message; // empty: none
+        const char* shown;   // the box afterwards
+        const char* focus;
+    } cases[] = {
+        {"fjigen", "1", "", "1", "fstime"},
+        {"fjigen", "", "時限を正しく入力してください", "", "fstime"},
+        {"fjigen", "二", "時限を正しく入力してください", "二", "fstime"},
+        {"fstime", "8:5", "", "8:05:00", "fetime"},
+        {"fstime", "2026/6/15 8:45:10", "", "8:45:10", "fetime"},
+        {"fstime", "", "出席時間を正しく入力してください", "", "fstime"},
+        {"fstime", "25:00", "出席時間を正しく入力してください", "25:00", "fstime"},
+        {"fstime", "abc", "出席時間を正しく入力してください", "abc", "fstime"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " " + c.typed);
+        dialogs.messages.clear();
+        auto* box = control<QLineEdit>(QString::fromUtf8(c.box), d);
+        box->setText(QString::fromUtf8(c.typed));
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(dialogs.messages, *c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList());
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shown));
+        ASSERT_NE(d->focusWidget(), nullptr);
+        EXPECT_EQ(d->focusWidget()->objectName(), QString::fromUtf8(c.focus));
+    }
+}
+
+TEST_P(DayReviewWindowTest, AFailingRefreshIsToldOnceUntilOneSucceeds)
+{
+    authenticatedLesson();
+    open();
+    choose();
+    ASSERT_EQ(grid()->rowCount(), 3);
+    const auto activate = [this] {
+        QEvent activation(QEvent::WindowActivate);
+        QApplication::sendEvent(window, &activation);
+    };
+    const auto breakTable = [this](bool broken) {
+        sql(ctx.attendance, broken ? "ALTER TABLE 出席認証データ RENAME TO 出席認証データ_x"
+                                   : "ALTER TABLE 出席認証データ_x RENAME TO 出席認証データ");
+    };
+
+    breakTable(true);
+    for (int i = 0; i < 3; ++i)
+        activate();
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_EQ(grid()->rowCount(), 0);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "0");
+    // The window goes on working; what the user asks for is answered each time.
+    click("Command1");
+    EXPECT_EQ(dialogs.messages.size(), 2);
+    activate();
+    EXPECT_EQ(dialogs.messages.size(), 2);
+
+    breakTable(false);
+    activate();
+    EXPECT_EQ(grid()->rowCount(), 3);
+    breakTable(true);
+    activate();
+    activate();
+    EXPECT_EQ(dialogs.messages.size(), 3);
+    breakTable(false);
 }
 
 TEST_P(DayReviewWindowTest, CsvTakesATypedDateAndRemembersTheFolder)

@@ -153,7 +153,7 @@ QString DayrollTest::tally(const QString& gno, int n, const QString& subject)
            QLatin1Char('/') + QString::number(platform::field(query, "scnt").toInt());
 }
 
-std::string DayrollTest::statistics()
+std::string DayrollTest::statistics(bool withRates)
 {
     QStringList rows;
     {
@@ -163,7 +163,8 @@ std::string DayrollTest::statistics()
             const QString kamoku = query.value(1).toString();
             // renzoku is kept on the day summary row only.
             rows << QStringLiteral("W %1 %2 %3 rate=%4 run=%5 [%6]")
-                        .arg(query.value(0).toString(), kamoku, query.value(2).toString(), query.value(3).toString(),
+                        .arg(query.value(0).toString(), kamoku, query.value(2).toString(),
+                             withRates ? query.value(3).toString() : QString(),
                              kamoku == QStringLiteral("99995") ? query.value(4).toString() : QString(),
                              cellsText(readDayCells(query, 5)));
         }
@@ -189,4 +190,50 @@ std::string DayrollTest::statistics()
     }
     std::sort(rows.begin(), rows.end());
     return rows.join(QLatin1Char('\n')).toStdString();
+}
+
+void DayrollTest::authenticateAfresh()
+{
+    struct Row {
+        QVariantList values; // Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN
+    };
+    const QString columns = QStringLiteral("Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN");
+    const auto readRows = [&](const QString& table) {
+        std::vector<Row> rows;
+        QSqlQuery query = sql(ctx.attendance, QStringLiteral("SELECT %1 FROM %2").arg(columns, table));
+        while (query.next()) {
+            Row row;
+            for (int i = 0; i < 8; ++i)
+                row.values << query.value(i);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const auto insertRows = [&](const std::vector<Row>& rows) {
+        for (const Row& row : rows)
+            sql(ctx.attendance, QStringLiteral("INSERT INTO 出席データ (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?)").arg(columns),
+                row.values);
+    };
+    const std::vector<Row> waiting = readRows(QStringLiteral("出席データ"));
+    std::vector<Row> authenticated = readRows(QStringLiteral("出席認証データ"));
+    for (const char* table : {"出席データ", "出席認証データ", "出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ"})
+        sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+
+    std::vector<std::tuple<QString, int, QString>> lessons;
+    for (const Row& row : authenticated)
+        lessons.emplace_back(row.values[1].toString(), row.values[2].toInt(), row.values[3].toString());
+    std::sort(lessons.begin(), lessons.end());
+    lessons.erase(std::unique(lessons.begin(), lessons.end()), lessons.end());
+    for (const auto& [date, period, subject] : lessons) {
+        std::vector<Row> rows;
+        for (const Row& row : authenticated)
+            if (row.values[1].toString() == date && row.values[2].toInt() == period && row.values[3].toString() == subject)
+                rows.push_back(row);
+        insertRows(rows);
+        NoProgress progress;
+        const rollgate::LessonKey key{date, period, subject};
+        const auto outcome = rollgate::AuthenticateLesson(ctx, key, key, progress);
+        ASSERT_EQ(outcome, rollgate::AuthenticationOutcome::Completed) << dialogs.messages.join('|').toStdString();
+    }
+    insertRows(waiting);
 }

@@ -46,6 +46,12 @@ protected:
     QStringList lessonList(const QString& subject = kSubject);
     // The student's first n tally codes, then "jcnt/scnt"; "<none>" without a row.
     QString tally(const QString& gno, int n = 2, const QString& subject = kSubject);
-    // Every row of the three statistics tables, read through the reading rules, sorted.
-    std::string statistics();
+    // Every row of the three statistics tables, read through the reading rules, sorted. Without the rates,
+    // for a comparison with authenticateAfresh(): an authentication's absentee fill leaves a student's rate
+    // as it was, so a school's rates depend on the order its lessons came in, not only on their rows.
+    std::string statistics(bool withRates = true);
+    // The school whose lessons were authenticated directly in the state they are in now: the statistics
+    // emptied, and every authenticated lesson's rows authenticated again by rollgate as raw rows, in order
+    // of date, period and subject. Raw rows waiting for authentication stay where they are.
+    void authenticateAfresh();
 };

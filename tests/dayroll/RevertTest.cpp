@@ -1,5 +1,6 @@
 #include "DayrollFixture.h"
 #include "routines/LessonRevert.h"
+#include "common/Judgement.h"
 
 using namespace dayroll;
 
@@ -65,13 +66,9 @@ TEST_P(RevertTest, RevertedLessonLeavesNoTraceAndAuthenticatesAgainAsBefore)
     ASSERT_EQ(dayCell("1003", kSubject), 0) << "authentication counted 1003 absent";
     ASSERT_EQ(summary("1003")[0], 1);
 
-    // A touch fetched after the authentication: the row taken back takes its place.
-    addRaw("1001", "09:10:00", QString(""), 2, QStringLiteral("遅刻"));
-
     EXPECT_EQ(RevertPeriod(ctx, lesson()), 3);
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 出席認証データ WHERE Sdate = '26/06/15'"), 0);
     EXPECT_EQ(rawRows(), 3);
-    EXPECT_EQ(rawRows("Sgno = '1001'"), 1);
     EXPECT_EQ(raw("1001", "Stime").toString(), "08:45:00");
     EXPECT_EQ(raw("1002", "Shantei").toInt(), 2);
     EXPECT_EQ(raw("1002", "ShanteiN").toString(), QStringLiteral("遅刻"));
@@ -86,6 +83,44 @@ TEST_P(RevertTest, RevertedLessonLeavesNoTraceAndAuthenticatesAgainAsBefore)
 
     authenticate();
     EXPECT_EQ(statistics(), withToday);
+}
+
+TEST_P(RevertTest, ATouchTakenInAfterTheAuthenticationIsMergedIntoTheRowTakenBack)
+{
+    // Period 1 starts at 08:50. The authenticated row of 1001, then his raw row of the same lesson.
+    const struct {
+        const char* name;
+        QVariant entry, exit, code, text;
+        QVariant rawEntry, rawExit;
+        QString mergedEntry, mergedExit;
+        int mergedCode;
+    } cases[] = {
+        {"a later touch is his exit", "08:45:00", "", 1, "", "09:10:00", "", "08:45:00", "09:10:00", 3},
+        {"an earlier touch is his entry", "08:55:00", "", 2, QStringLiteral("遅刻"), "08:40:00", "", "08:40:00", "08:55:00", 3},
+        {"an earlier entry makes him present", "08:55:00", "09:20:00", 4, QStringLiteral("遅刻,早退"), "08:44:00", "",
+         "08:44:00", "09:20:00", 3},
+        {"the latest exit stays", "08:45:00", "09:30:00", 3, QStringLiteral("早退"), "09:10:00", "", "08:45:00",
+         "09:30:00", 3},
+        {"a later exit wins", "08:55:00", "09:10:00", 4, QStringLiteral("遅刻,早退"), "08:56:00", "09:35:00", "08:55:00",
+         "09:35:00", 4},
+        {"a second touch before the start is no exit", "08:45:00", "", 1, "", "08:48:00", "", "08:45:00", "", 1},
+        {"a row without times takes the touch's", "", "", 0, QStringLiteral("欠席"), "09:00:00", "", "09:00:00", "", 2},
+        {"a raw row without times changes nothing", "08:55:00", "", 2, QStringLiteral("遅刻"), QVariant(), QVariant(),
+         "08:55:00", "", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startAgain();
+        addRaw("1001", c.entry, c.exit, c.code, c.text);
+        authenticate();
+        addRaw("1001", c.rawEntry, c.rawExit, 2, QStringLiteral("遅刻"));
+        EXPECT_EQ(RevertPeriod(ctx, lesson()), 1);
+        EXPECT_EQ(rawRows("Sgno = '1001' AND Sdate = '26/06/15'"), 1);
+        EXPECT_EQ(raw("1001", "Stime").toString(), c.mergedEntry);
+        EXPECT_EQ(raw("1001", "Etime").toString(), c.mergedExit);
+        EXPECT_EQ(raw("1001", "Shantei").toInt(), c.mergedCode);
+        EXPECT_EQ(raw("1001", "ShanteiN").toString(), common::judgementText(c.mergedCode));
+    }
 }
 
 TEST_P(RevertTest, ReauthenticatedUnderAnotherSubjectTheFirstKeepsNoTrace)

@@ -123,18 +123,31 @@ TEST_P(RegistrationEditorWindowTest, AddingRegistersWithoutScoreAndARepeatIsTold
     EXPECT_EQ(registrations().size(), 5);
 }
 
-TEST_P(RegistrationEditorWindowTest, TheRegisteredCellDropsAndRestoresTheRegistration)
+TEST_P(RegistrationEditorWindowTest, TheRegisteredCellDropsAndRestoresTheRegistrationWithItsScore)
 {
     choose(1);
     clickCell(grid(), 1, 3);
     EXPECT_EQ(gridRows(grid()).at(1), QStringLiteral("1002|鈴木||70"));
     EXPECT_FALSE(registrations().contains(QStringLiteral("1002|KA|70")));
     clickCell(grid(), 1, 3);
-    // Back without its score; the list shows the old score until it is filled again.
-    EXPECT_TRUE(registrations().contains(QStringLiteral("1002|KA|~")));
+    // A drop undone in the editor loses nothing: the score is stored again, and the list shows it.
+    EXPECT_TRUE(registrations().contains(QStringLiteral("1002|KA|70")));
     EXPECT_EQ(gridRows(grid()).at(1), QStringLiteral("1002|鈴木|履修|70"));
     clickCell(grid(), 1, 1); // other cells do nothing
     EXPECT_EQ(registrations().size(), 4);
+
+    // A score typed in the editor, and a registration without one, come back as they were.
+    typeOnCell(2, 4, QStringLiteral("62.5"));
+    for (int row : {0, 2}) {
+        clickCell(grid(), row, 3);
+        clickCell(grid(), row, 3);
+    }
+    EXPECT_EQ(registrations(), (QStringList{QStringLiteral("1001|KA|~"), QStringLiteral("1002|KA|70"),
+                                            QStringLiteral("1003|KA|62.5"), QStringLiteral("2000|KA|~")}));
+    const QStringList shown = gridRows(grid());
+    choose(1); // filled again from the table: the same list
+    EXPECT_EQ(gridRows(grid()), shown);
+    EXPECT_EQ(shown.at(2), QStringLiteral("1003||履修|62.5"));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

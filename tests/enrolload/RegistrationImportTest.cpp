@@ -81,13 +81,45 @@ TEST_P(RegistrationImportTest, ABrokenFileIsRefusedWithItsLineAndEveryRegistrati
     }
 }
 
-TEST_P(RegistrationImportTest, AFailureWhileStoringLeavesEveryRegistrationAsBefore)
+TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeavesEveryRegistration)
 {
-    failOnInsert(ctx.attendance, QStringLiteral("履修データ"), QStringLiteral("Gno"), QStringLiteral("1002"),
-                 QStringLiteral("fail_registration"));
-    EXPECT_EQ(import(cp932({QStringLiteral("1001,KA,80"), QStringLiteral("1002,KA,70")})), ImportEnd::Refused);
-    EXPECT_EQ(dialogs.messages, QStringList{kRefused});
-    EXPECT_EQ(registrations(), kBefore);
+    const bool sqlite = engine() == platform::Engine::SQLite;
+    QSqlDatabase other;
+    const struct {
+        const char* fault;
+        std::function<void()> arrange;
+        QString reason;
+    } cases[] = {
+        {"a row the database refuses",
+         [&] {
+             failOnInsert(ctx.attendance, QStringLiteral("履修データ"), QStringLiteral("Gno"), QStringLiteral("1002"),
+                          QStringLiteral("fail_registration"));
+         },
+         QStringLiteral("データベースエラー: ")},
+        {"another program holds the database",
+         [&] {
+             other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other"));
+             platform::runSql(other, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+             if (!sqlite)
+                 platform::runSql(other, QStringLiteral("LOCK TABLE 履修データ IN ACCESS EXCLUSIVE MODE"));
+             sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("SET lock_timeout = 1"));
+         },
+         QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。\n")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        dialogs.messages.clear();
+        c.arrange();
+        EXPECT_EQ(import(cp932({QStringLiteral("1001,KA,80"), QStringLiteral("1002,KA,70")})), ImportEnd::Refused);
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.at(0).startsWith(kRefused + u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
+        if (other.isOpen()) {
+            platform::runSql(other, QStringLiteral("ROLLBACK"));
+            other = QSqlDatabase();
+            platform::closeDatabase(QStringLiteral("other"));
+        }
+        EXPECT_EQ(registrations(), kBefore);
+    }
 }
 
 TEST_P(RegistrationImportTest, NoPathOrAnUnreadableFileIsTold)

@@ -91,6 +91,38 @@ TEST_P(ManualEntryWindowTest, FiveClicksOnAJudgementComeBackToPresentAndEachIsSt
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
+// A student marked anything but present shows yellow once the highlight has moved on, and again when
+// the lesson is listed afresh (a restart resumes it); a present student keeps his band.
+TEST_P(ManualEntryWindowTest, AJudgementShowsTheSameColourAfterAClickAndAfterAResume)
+{
+    open();
+    seedThroughWindow();
+    clickCell(0, 6); // 1001 absent
+    clickCell(1, 6);
+    clickCell(1, 6); // 1002 late
+    clickCell(2, 3); // the highlight moves to 1003, present
+    EXPECT_EQ(background(0, 1), kYellow);
+    EXPECT_EQ(background(1, 7), kYellow);
+    clickCell(2, 6);
+    clickCell(2, 6);
+    clickCell(2, 6);
+    clickCell(2, 6);
+    clickCell(2, 6); // back to present, still highlighted
+    clickCell(0, 3);
+    EXPECT_EQ(background(2, 1), kWhite);
+
+    window->close();
+    windowtesting::closeAllWindows();
+    open();
+    EXPECT_EQ(listed(), (QStringList{"1001|青木 一郎|ｶﾅ1001|||1|欠席", "1002|井上 花子|ｶﾅ1002|||2|遅刻",
+                                     "1003|上田 三郎|ｶﾅ1003|||0|"}));
+    for (int column = 1; column <= 7; ++column) {
+        EXPECT_EQ(background(0, column), kYellow) << column;
+        EXPECT_EQ(background(1, column), kYellow) << column;
+        EXPECT_EQ(background(2, column), kWhite) << column;
+    }
+}
+
 TEST_P(ManualEntryWindowTest, AClickOnARowThatAnotherPcRemovedIsTold)
 {
     open();
@@ -176,6 +208,7 @@ TEST_P(ManualEntryWindowTest, ClearAsksThenEmptiesTheLessonButKeepsDateAndCount)
     dialogs.answers = {platform::Answer::No};
     click("Command2");
     EXPECT_EQ(dialogs.questions, QStringList{"データをクリアーしますか？"});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(workRows().size(), 3);
 
     dialogs.answers = {platform::Answer::Yes};
@@ -255,20 +288,27 @@ TEST_P(ManualEntryWindowTest, AuthenticationStoresTheLessonAndResetsTheWindow)
     EXPECT_TRUE(workRows().isEmpty());
 }
 
-TEST_P(ManualEntryWindowTest, TheEndButtonStartsTheLauncherAndClosesEveryWindow)
+TEST_P(ManualEntryWindowTest, TheEndButtonOrTheFrameStartsTheLauncherAndClosesEveryWindow)
 {
-    open();
-    seedThroughWindow();
-    click("Command3");
-    clickCell(0, 2);
-    ASSERT_NE(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
-    ASSERT_NE(windowtesting::openTopLevelWindow("写真"), nullptr);
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "frame" : "終了");
+        starter.started.clear();
+        open();
+        seedThroughWindow();
+        click("Command3");
+        clickCell(0, 2);
+        ASSERT_NE(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
+        ASSERT_NE(windowtesting::openTopLevelWindow("写真"), nullptr);
 
-    click("bt_end");
-    EXPECT_EQ(starter.started, QStringList{"menu"});
-    EXPECT_EQ(windowtesting::openTopLevelWindow("handroll"), nullptr);
-    EXPECT_EQ(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
-    EXPECT_EQ(windowtesting::openTopLevelWindow("写真"), nullptr);
+        if (byFrame)
+            windowtesting::closeByFrame(window);
+        else
+            click("bt_end");
+        EXPECT_EQ(starter.started, QStringList{"menu"});
+        EXPECT_EQ(windowtesting::openTopLevelWindow("handroll"), nullptr);
+        EXPECT_EQ(windowtesting::openTopLevelWindow("出席訂正"), nullptr);
+        EXPECT_EQ(windowtesting::openTopLevelWindow("写真"), nullptr);
+    }
 }
 
 VELMORA_ON_BOTH_ENGINES(ManualEntryWindowTest);

@@ -85,9 +85,42 @@ TEST_P(PeriodTimesEditTest, ABoxThatIsNoTimeStoresNothing)
     ASSERT_TRUE(bad);
     EXPECT_EQ(bad->period, 4);
     EXPECT_FALSE(bad->start);
-    EXPECT_EQ(badBoxMessage(*bad), "４時限の終了時刻が時刻ではありません");
+    EXPECT_EQ(bad->message, "４時限の終了時刻が時刻ではありません");
     EXPECT_THROW(SavePeriodTimes(ctx.master, boxes), platform::Failure);
     EXPECT_EQ(row("FHM1, THM1, FHM4, THM4"), before);
 }
 
 VELMORA_ON_BOTH_ENGINES(PeriodTimesEditTest);
+
+TEST(PeriodOrder, EachPeriodEndsAfterItStartsAndBeforeTheNextStarts)
+{
+    struct Case {
+        std::vector<std::pair<const char*, const char*>> periods; // start and end of periods 1, 2, ...
+        std::optional<std::pair<int, QString>> bad;               // the period whose end box is refused
+    };
+    const Case cases[] = {
+        {{{"08:50", "09:40"}, {"09:50", "10:40"}, {"10:50", "11:40"}}, std::nullopt},
+        {{{"08:50", "09:50"}, {"09:50", "10:40"}}, std::nullopt}, // one ends as the next starts
+        {{{"08:50", "09:40"}, {"", ""}, {"10:50", "11:40"}}, std::nullopt},
+        {{{"08:50", ""}, {"09:50", "10:40"}}, std::nullopt},
+        {{{"08:50", "09:40"}, {"11:00", "10:40"}}, std::pair{2, QStringLiteral("２時限の終了時刻を開始時刻より後にしてください")}},
+        {{{"08:50", "08:50"}}, std::pair{1, QStringLiteral("１時限の終了時刻を開始時刻より後にしてください")}},
+        {{{"08:50", "09:55"}, {"09:50", "10:40"}}, std::pair{1, QStringLiteral("１時限の終了時刻が２時限の開始時刻より後です")}},
+        // An empty period in between: the next period with a start counts.
+        {{{"08:50", "11:00"}, {"", ""}, {"10:50", "11:40"}}, std::pair{1, QStringLiteral("１時限の終了時刻が３時限の開始時刻より後です")}},
+    };
+    for (const Case& c : cases) {
+        PeriodBoxes boxes;
+        for (std::size_t i = 0; i < c.periods.size(); ++i) {
+            boxes.start[i] = QString::fromUtf8(c.periods[i].first);
+            boxes.end[i] = QString::fromUtf8(c.periods[i].second);
+        }
+        const std::optional<BadBox> bad = findBadBox(boxes);
+        ASSERT_EQ(bad.has_value(), c.bad.has_value()) << (bad ? bad->message.toStdString() : "");
+        if (bad) {
+            EXPECT_EQ(bad->period, c.bad->first);
+            EXPECT_FALSE(bad->start);
+            EXPECT_EQ(bad->message, c.bad->second);
+        }
+    }
+}

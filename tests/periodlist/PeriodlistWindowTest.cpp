@@ -123,6 +123,25 @@ TEST_P(PeriodlistWindowTest, ATimeTypedWithoutEnterThatIsNoTimeIsRefused)
     EXPECT_EQ(stored("THM5"), "13:50:00");
 }
 
+TEST_P(PeriodlistWindowTest, APeriodThatEndsBeforeItStartsOrOverlapsTheNextIsRefused)
+{
+    open();
+    enter(start(3), "11:00");
+    enter(end(3), "10:40");
+    clickSave();
+    EXPECT_EQ(dialogs.messages, QStringList{"３時限の終了時刻を開始時刻より後にしてください"});
+    EXPECT_EQ(window->focusWidget(), end(3));
+    EXPECT_EQ(stored("FHM3"), "NULL");
+
+    enter(start(3), "10:30"); // period 2 ends at 10:40
+    enter(end(3), "11:20");
+    clickSave();
+    EXPECT_EQ(dialogs.messages.last(), "２時限の終了時刻が３時限の開始時刻より後です");
+    EXPECT_EQ(window->focusWidget(), end(2));
+    EXPECT_EQ(stored("FHM3"), "NULL");
+    EXPECT_EQ(dialogs.messages.size(), 2);
+}
+
 TEST_P(PeriodlistWindowTest, WithoutARowTheBoxesAreEmptyAndTheSaveCreatesIt)
 {
     sql(ctx.master, "DELETE FROM Periodlist");
@@ -141,6 +160,12 @@ TEST_P(PeriodlistWindowTest, EndStartsTheLauncherAndCloses)
     QTest::mouseClick(window->findChild<QPushButton*>("bt_end"), Qt::LeftButton);
     EXPECT_EQ(starter.started, QStringList{"menu"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+
+    // Closed by its frame: the same way back to the launcher.
+    open();
+    windowtesting::closeByFrame(window);
+    EXPECT_EQ(starter.started, (QStringList{"menu", "menu"}));
     EXPECT_TRUE(window.isNull());
 }
 

@@ -1,8 +1,10 @@
 #include "platform/TextFile.h"
+#include "ImportFileBytes.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace platform;
+using importfiles::utf16Units;
 
 TEST(TextFile, Cp932RoundTripWithCrlf)
 {
@@ -66,4 +68,41 @@ TEST(TextFile, AsciiBytesDecodeAsTheyDoBesideJapaneseText)
     EXPECT_EQ(alone->size(), 0x80);
     EXPECT_EQ(*alone + QStringLiteral("出"), *beside);
     EXPECT_FALSE(decodeCp932(QByteArray("1001,\x81\x20", 7)).has_value());
+}
+
+// A surrogate without its partner, or a CR that ends no line (a file with CR-only line ends), is no line of
+// text: the line that holds it is not decoded, whatever the encoding.
+TEST(TextFile, BrokenSurrogatesAndCarriageReturnsInsideALineAreNotText)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        TextEncoding encoding;
+        std::vector<bool> decoded;     // per line
+        std::vector<bool> strayReturn; // per line
+    };
+    const Case cases[] = {
+        {"lone high surrogate", utf16Units({u'a', u'\n', 0xD800, u'x', u'\r', u'\n', u'b'}), TextEncoding::Utf16LE,
+         {true, false, true}, {false, false, false}},
+        {"lone low surrogate", utf16Units({0xDC00, u'\n'}), TextEncoding::Utf16LE, {false}, {false}},
+        {"high surrogate at the end", utf16Units({u'a', 0xD83D}), TextEncoding::Utf16LE, {false}, {false}},
+        {"surrogate pair", utf16Units({u'a', 0xD83D, 0xDE00, u'\r', u'\n'}), TextEncoding::Utf16LE, {true}, {false}},
+        {"CR-only line ends, UTF-16", utf16Units({u'1', u'\r', u'2', u'\r'}), TextEncoding::Utf16LE, {false}, {true}},
+        {"CR-only line ends, CP932", QByteArray("1001,a\r1002,b\r"), TextEncoding::Cp932, {false}, {true}},
+        {"CR inside a CRLF file", QByteArray("a\r\nb\rc\r\nd\r\r\n"), TextEncoding::Cp932, {true, false, false},
+         {false, true, true}},
+        {"bad bytes before a CR", QByteArray("\x81\x20\rb\n"), TextEncoding::Cp932, {false}, {false}},
+    };
+    for (const Case& c : cases) {
+        const auto lines = decodeLines(c.bytes, c.encoding);
+        ASSERT_EQ(lines.size(), c.decoded.size()) << c.name;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].decoded, c.decoded[i]) << c.name << " line " << i + 1;
+            EXPECT_EQ(lines[i].strayCarriageReturn, c.strayReturn[i]) << c.name << " line " << i + 1;
+            if (!lines[i].decoded) {
+                EXPECT_TRUE(lines[i].text.isEmpty()) << c.name << " line " << i + 1;
+            }
+        }
+    }
+    EXPECT_EQ(decodeLines(utf16Units({u'a', 0xD83D, 0xDE00}), TextEncoding::Utf16LE).front().text, QStringLiteral("a😀"));
 }

@@ -9,7 +9,6 @@
 namespace {
 const QString kWindow = QStringLiteral("pupilload1");
 const QString kPreview = QStringLiteral("学生データ表示");
-const QString kEditor = QStringLiteral("学生マスター修正");
 } // namespace
 
 class ImportWindowTest : public PupilloadWindowTest {
@@ -110,7 +109,8 @@ TEST_P(ImportWindowTest, TheSimpleImportReadsUtf16UntilSjisIsTicked)
     setFile(file);
     picker()->setCurrentIndex(1);
     click(window, QStringLiteral("Command5"));
-    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("取込データが違います（1行目）")});
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("取込データが違います（1行目）\n"
+                                                           "文字を読み取れません（UTF-16の文字ではありません）")});
     EXPECT_EQ(picker()->currentText(), QStringLiteral("KA-化学"));
     EXPECT_TRUE(registrations().isEmpty());
 

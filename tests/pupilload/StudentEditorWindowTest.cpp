@@ -4,7 +4,6 @@
 #include <QPointer>
 
 namespace {
-const QString kEditor = QStringLiteral("学生マスター修正");
 const QStringList kBoxes = {"fgno", "fGname", "fGkna", "fyobi1", "fmailadd", "fmailaddo1", "fmailaddo2",
                             "fgakunen", "fgakubu", "fgakka"};
 } // namespace
@@ -124,6 +123,7 @@ TEST_P(StudentEditorWindowTest, DeleteRightAfterOpeningDeletesTheTypedNumberOnce
     EXPECT_EQ(students().size(), 2);
     click(editor, QStringLiteral("bt_del"));
     EXPECT_EQ(dialogs.questions, (QStringList{QStringLiteral("本当に削除しますか"), QStringLiteral("本当に削除しますか")}));
+    EXPECT_EQ(dialogs.defaultButtons, (std::vector{platform::DefaultButton::No, platform::DefaultButton::No}));
     EXPECT_EQ(gridRows(grid()), QStringList{QStringLiteral("1002|鈴木|suzuki@x")});
     EXPECT_EQ(registrations(), QStringList{QStringLiteral("1001|KA|~")}); // not a teacher: registrations stay
     EXPECT_EQ(mode(), QStringLiteral("新規"));

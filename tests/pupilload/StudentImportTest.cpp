@@ -4,6 +4,7 @@
 
 using importfiles::cp932;
 using importfiles::utf16;
+using importfiles::utf16Units;
 using importfiles::utf8;
 using platform::TextEncoding;
 using pupilload::ImportEnd;
@@ -13,6 +14,11 @@ namespace {
 const QString kDone = QStringLiteral("取込みました");
 const QString kBad = QStringLiteral("取込データが違います");
 QString badAt(int line) { return kBad + QStringLiteral("（%1行目）").arg(line); }
+// The refusal of a file that is not text of the encoding read, with the reason on a second line.
+const QString kNotCp932 = QStringLiteral("文字を読み取れません（シフトJISの文字ではありません）");
+const QString kNotUtf16 = QStringLiteral("文字を読み取れません（UTF-16の文字ではありません）");
+const QString kCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
+QString badAt(int line, const QString& reason) { return badAt(line) + u'\n' + reason; }
 
 struct BrokenCase {
     const char* fault;
@@ -32,18 +38,27 @@ TEST(ImportFileEncoding, TextOfTheOtherEncodingIsRefusedAtItsFirstLine)
         QByteArray bytes;
         TextEncoding encoding;
         int badLine; // 0: accepted
+        QString reason;
     };
     const Case cases[] = {
-        {"CP932 as CP932", cp932(lines), TextEncoding::Cp932, 0},
-        {"UTF-16 with BOM as UTF-16", utf16(lines), TextEncoding::Utf16LE, 0},
-        {"UTF-16 without BOM as UTF-16", utf16(lines, false), TextEncoding::Utf16LE, 0},
-        {"half-width kana alone as CP932", cp932({QStringLiteral("ﾃｽ")}), TextEncoding::Cp932, 0},
-        {"UTF-16 as CP932", utf16(lines), TextEncoding::Cp932, 1},
-        {"UTF-16 without BOM as CP932", utf16(lines, false), TextEncoding::Cp932, 1},
-        {"UTF-8 as CP932", utf8({QStringLiteral("1001,abc"), QStringLiteral("1002,山田")}), TextEncoding::Cp932, 2},
-        {"CP932 as UTF-16, odd length", cp932({QStringLiteral("1001,山田")}), TextEncoding::Utf16LE, 1},
-        {"CP932 as UTF-16, even length", cp932({QStringLiteral("1001,山田太郎")}), TextEncoding::Utf16LE, 1},
-        {"CP932 line with a byte no character starts", QByteArray("1001,a\r\n1002,\x81\r\n"), TextEncoding::Cp932, 2},
+        {"CP932 as CP932", cp932(lines), TextEncoding::Cp932, 0, {}},
+        {"UTF-16 with BOM as UTF-16", utf16(lines), TextEncoding::Utf16LE, 0, {}},
+        {"UTF-16 without BOM as UTF-16", utf16(lines, false), TextEncoding::Utf16LE, 0, {}},
+        {"half-width kana alone as CP932", cp932({QStringLiteral("ﾃｽ")}), TextEncoding::Cp932, 0, {}},
+        {"UTF-16 as CP932", utf16(lines), TextEncoding::Cp932, 1, kNotCp932},
+        {"UTF-16 without BOM as CP932", utf16(lines, false), TextEncoding::Cp932, 1, kNotCp932},
+        {"UTF-8 as CP932", utf8({QStringLiteral("1001,abc"), QStringLiteral("1002,山田")}), TextEncoding::Cp932, 2, kNotCp932},
+        {"CP932 as UTF-16, odd length", cp932({QStringLiteral("1001,山田")}), TextEncoding::Utf16LE, 1, kNotUtf16},
+        {"CP932 as UTF-16, even length", cp932({QStringLiteral("1001,山田太郎")}), TextEncoding::Utf16LE, 1, kNotUtf16},
+        {"CP932 line with a byte no character starts", QByteArray("1001,a\r\n1002,\x81\r\n"), TextEncoding::Cp932, 2,
+         kNotCp932},
+        {"UTF-16 lone surrogate", utf16Units({u'1', u',', u'a', u'\n', u'2', u',', 0xD800, u'x', u'\n'}),
+         TextEncoding::Utf16LE, 2, kNotUtf16},
+        {"CP932 with CR-only line ends", QByteArray("1001,a\r1002,b\r"), TextEncoding::Cp932, 1, kCarriageReturn},
+        {"UTF-16 with CR-only line ends", utf16Units({u'1', u',', u'a', u'\r', u'2', u',', u'b', u'\r'}),
+         TextEncoding::Utf16LE, 1, kCarriageReturn},
+        {"a CR inside the second line", QByteArray("1001,a\r\n1002,b\r1003,c\r\n"), TextEncoding::Cp932, 2,
+         kCarriageReturn},
     };
     for (const Case& c : cases) {
         const common::ImportFile file = common::decodeImportFile(c.bytes, c.encoding);
@@ -53,6 +68,7 @@ TEST(ImportFileEncoding, TextOfTheOtherEncodingIsRefusedAtItsFirstLine)
         } else {
             EXPECT_EQ(file.status, common::ImportFile::Status::WrongEncoding) << c.name;
             EXPECT_EQ(file.badLine, c.badLine) << c.name;
+            EXPECT_EQ(file.reason, c.reason) << c.name;
         }
     }
 }
@@ -90,9 +106,10 @@ TEST_P(FullImportTest, LinesAddStudentsAndOverwriteOnlyTheFieldsTheyGive)
 
 TEST_P(FullImportTest, LineEndsOfEitherKindAndBlankLinesAtTheEndAreAccepted)
 {
-    EXPECT_EQ(import(QByteArray("1001,A\n1002,B\r\n1001,C\r\n\r\n\r\n")), ImportEnd::Finished);
+    EXPECT_EQ(import(QByteArray("1001,A\n1002,B\r\n1003,C\r\n\r\n\r\n")), ImportEnd::Finished);
     EXPECT_EQ(dialogs.messages, QStringList{kDone});
-    EXPECT_EQ(students(), (QStringList{QStringLiteral("1001|C|~|~|~|~|~|~|~|~"), QStringLiteral("1002|B|~|~|~|~|~|~|~|~")}));
+    EXPECT_EQ(students(), (QStringList{QStringLiteral("1001|A|~|~|~|~|~|~|~|~"), QStringLiteral("1002|B|~|~|~|~|~|~|~|~"),
+                                       QStringLiteral("1003|C|~|~|~|~|~|~|~|~")}));
 }
 
 TEST_P(FullImportTest, ABrokenFileIsRefusedWithItsLineAndNothingChanges)
@@ -100,8 +117,11 @@ TEST_P(FullImportTest, ABrokenFileIsRefusedWithItsLineAndNothingChanges)
     addStudent({"1001", "旧名", "ｷｭｳ"});
     const QStringList good = {QStringLiteral("1001,新名,ｼﾝ"), QStringLiteral("1002,山田")};
     const BrokenCase cases[] = {
-        {"UTF-16 file", utf16(good), badAt(1)},
-        {"UTF-8 file", utf8(good), badAt(1)},
+        {"UTF-16 file", utf16(good), badAt(1, kNotCp932)},
+        {"UTF-8 file", utf8(good), badAt(1, kNotCp932)},
+        {"CR-only line ends", QByteArray("1001,A\r1002,02\r9000010,B\r"), badAt(1, kCarriageReturn)},
+        {"a number given twice", cp932({good.at(0), good.at(1), QStringLiteral("1001,別人")}),
+         kBad + QStringLiteral("（3行目: 1行目と同じ学籍番号）")},
         {"tab-separated", cp932(importfiles::tabSeparated(good)), badAt(1)},
         {"short line in the middle", cp932({good.at(0), QStringLiteral("1003"), good.at(1)}), badAt(2)},
         {"empty line in the middle", cp932({good.at(0), QString(), good.at(1)}), badAt(2)},
@@ -179,9 +199,19 @@ TEST_P(SimpleImportTest, TheFileReplacesTheSubjectsRegistrationsAndKeepsNamesWho
                                        QStringLiteral("1002|鈴木|~|~|~|~|~|~|~|~"),
                                        QStringLiteral("1003|田中|~|AB|~|~|~|~|~|~"),
                                        QStringLiteral("1009|居残り|~|~|~|~|~|~|~|~")}));
-    // Scores of the replaced registrations are not kept; the other subject is untouched.
-    EXPECT_EQ(registrations(), (QStringList{QStringLiteral("1001|KA|~"), QStringLiteral("1002|KA|~"),
+    // 1001 is still listed and keeps his score; 1009 is not and loses the subject; the other subject is untouched.
+    EXPECT_EQ(registrations(), (QStringList{QStringLiteral("1001|KA|80"), QStringLiteral("1002|KA|~"),
                                             QStringLiteral("1003|KA|~"), QStringLiteral("1009|EN|60")}));
+}
+
+TEST_P(SimpleImportTest, StudentsStillListedKeepTheirRegistrationAndScore)
+{
+    addStudent({"1010", "三人目"});
+    addRegistration(QStringLiteral("1010"), QStringLiteral("KA"), 90);
+    EXPECT_EQ(import(utf16({QStringLiteral("1001,山田"), QStringLiteral("1010,三人目"), QStringLiteral("1002,新入")})),
+              ImportEnd::Finished);
+    EXPECT_EQ(registrations(), (QStringList{QStringLiteral("1001|KA|80"), QStringLiteral("1002|KA|~"),
+                                            QStringLiteral("1009|EN|60"), QStringLiteral("1010|KA|90")}));
 }
 
 TEST_P(SimpleImportTest, SjisReadsTheCodePageAndATypedCodeIsTakenWhole)
@@ -196,8 +226,14 @@ TEST_P(SimpleImportTest, ABrokenFileIsRefusedWithItsLineAndNothingChanges)
 {
     const QStringList good = {QStringLiteral("1001,山田,A"), QStringLiteral("1002,鈴木"), QStringLiteral("1003,田中")};
     const BrokenCase cases[] = {
-        {"CP932 file read as UTF-16", cp932(good), badAt(1)},
-        {"UTF-8 file read as UTF-16", utf8(good), badAt(1)},
+        {"CP932 file read as UTF-16", cp932(good), badAt(1, kNotUtf16)},
+        {"UTF-8 file read as UTF-16", utf8(good), badAt(1, kNotUtf16)},
+        {"lone surrogate", utf16Units({u'1', u'0', u'0', u'1', u',', u'A', u'\n', u'1', u'0', u'0', u'2', u',', 0xD800,
+                                       u'x', u'\n'}),
+         badAt(2, kNotUtf16)},
+        {"CR-only line ends", utf16Units({u'1', u'0', u'0', u'1', u',', u'A', u'\r', u'1', u'0', u'0', u'2', u',', u'B',
+                                          u'\r'}),
+         badAt(1, kCarriageReturn)},
         {"tab-separated", utf16(importfiles::tabSeparated(good)), badAt(2)},
         {"one tab-separated line", utf16({QStringLiteral("1001\t山田")}), kBad},
         {"short line in the middle", utf16({good.at(0), QStringLiteral("1004"), good.at(2)}), badAt(2)},

@@ -7,6 +7,9 @@
 #include <QTableWidget>
 #include <QTest>
 
+// The student master editor's window title, which its tests find it by.
+inline const QString kEditor = QStringLiteral("学生マスター修正");
+
 using windowtesting::control;
 
 // pupilload's windows on the test databases: controls found by name, clicked and typed into.

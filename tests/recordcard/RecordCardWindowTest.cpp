@@ -166,28 +166,38 @@ TEST_P(RecordCardWindowTest, HistoryClickAndNewEntry)
     EXPECT_EQ(text("Label_c1_1"), QStringLiteral("授業態度"));
     EXPECT_EQ(ticks(), (QStringList{"0", "", "2", "", "4"}));
 
-    // A typed note is dropped by the next history click.
+    // A typed note is stored under its day before the next history click shows another.
     setText("fc_msg", QStringLiteral("書きかけ"));
     clickHistoryRow(1);
+    EXPECT_EQ(storedEntry("A01", "24/05/01"), QStringLiteral("五月の面談|書きかけ|1|5|0|3|0|1"));
     EXPECT_EQ(text("fc_msg"), QStringLiteral("六月のメモ"));
     EXPECT_EQ(text("fc_akbn"), "");
     EXPECT_EQ(text("Label_c1_1"), "");
 
     // 新規 on a day without an entry keeps the texts, clears the answers and saves them as today's entry.
     clickHistoryRow(0);
+    EXPECT_EQ(text("fc_msg"), QStringLiteral("書きかけ"));
     click("Command1");
     EXPECT_EQ(text("fc_ymd"), "2026/06/15");
     EXPECT_EQ(text("fc_taitol"), QStringLiteral("五月の面談"));
     EXPECT_EQ(ticks(), QStringList(5, QString()));
     closeCard();
-    EXPECT_EQ(storedEntry("A01", "26/06/15"), QStringLiteral("五月の面談|五月|1|0|0|0|0|0"));
-    EXPECT_EQ(storedEntry("A01", "24/05/01"), QStringLiteral("五月の面談|五月|1|5|0|3|0|1"));
+    EXPECT_EQ(storedEntry("A01", "26/06/15"), QStringLiteral("五月の面談|書きかけ|1|0|0|0|0|0"));
+    EXPECT_EQ(storedEntry("A01", "24/05/01"), QStringLiteral("五月の面談|書きかけ|1|5|0|3|0|1"));
 
-    // 新規 on a day with an entry shows it.
+    // 新規 on a day with an entry stores what was typed into the entry shown, then shows today's.
     show("A01");
+    clickHistoryRow(0);
     setText("fc_taitol", QStringLiteral("別の題"));
     click("Command1");
+    EXPECT_EQ(storedEntry("A01", "24/05/01"), QStringLiteral("別の題|書きかけ|1|5|0|3|0|1"));
+    EXPECT_EQ(text("fc_ymd"), "26/06/15");
     EXPECT_EQ(text("fc_taitol"), QStringLiteral("五月の面談"));
+    // The history shows every entry stored, today's too.
+    ASSERT_EQ(grid("MSFlexGrid_c")->rowCount(), 3);
+    EXPECT_EQ(grid("MSFlexGrid_c")->item(0, 2)->text(), QStringLiteral("別の題"));
+    EXPECT_EQ(grid("MSFlexGrid_c")->item(2, 1)->text(), "26/06/15");
+    EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 
 TEST_P(RecordCardWindowTest, TheChosenDaySurvivesClosingForTheNextStudent)
@@ -266,6 +276,56 @@ TEST_P(RecordCardWindowTest, QuestionSetAndDateBoxes)
     closeCard();
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("日付が不良の為登録できません")});
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 分析データ_MSG"), 0);
+}
+
+TEST_P(RecordCardWindowTest, AQuestionSetBoxThatHoldsNoNumberIsSaidAndNoAnswerIsLostSilently)
+{
+    addNote("A01", "24/05/01", QStringLiteral("五月の面談"), QStringLiteral("五月"), 1, {5, 0, 3, 0, 1});
+    const struct {
+        const char* name;
+        const char* box;
+        const char* action; // "enter", "history", "new" or "close"
+        const char* message;
+        const char* stored; // A01's entry of 24/05/01 afterwards
+        bool stays;         // the entry stays on the card
+        const char* ticks;  // then its first question's ticked boxes
+    } cases[] = {
+        {"Enter", "x", "enter", "質問区分を正しく入力してください", "五月の面談|五月|1|5|0|3|0|1", true, "0"},
+        {"Enter with a fraction", "1.5", "enter", "質問区分が未登録です", "五月の面談|五月|1|5|0|3|0|1", true, ""},
+        {"a history row", "x", "history", "質問区分を正しく入力してください", "別の題|五月|1|5|0|3|0|1", true, "0"},
+        {"新規", "ｘ", "new", "質問区分を正しく入力してください", "別の題|五月|1|5|0|3|0|1", true, "0"},
+        {"closing", "x", "close", "質問区分を正しく入力してください", "別の題|五月|1|5|0|3|0|1", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowtesting::closeAllWindows();
+        sql(ctx.attendance, "DELETE FROM 分析データ_MSG WHERE ymd <> '24/05/01'");
+        sql(ctx.attendance, "UPDATE 分析データ_MSG SET taitol = ? WHERE Gno = 'A01'", {QStringLiteral("五月の面談")});
+        dialogs.messages.clear();
+        show("A01");
+        clickHistoryRow(0);
+        setText("fc_taitol", QStringLiteral("別の題"));
+        const std::string action = c.action;
+        if (action == "enter") {
+            enter("fc_akbn", QString::fromUtf8(c.box));
+        } else {
+            setText("fc_akbn", QString::fromUtf8(c.box));
+            if (action == "history")
+                clickHistoryRow(0);
+            else if (action == "new")
+                click("Command1");
+            else
+                closeCard();
+        }
+        EXPECT_EQ(dialogs.messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(storedEntry("A01", "24/05/01"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(storedEntry("A01", "26/06/15"), QStringLiteral("<none>"));
+        if (c.stays) {
+            EXPECT_EQ(text("fc_ymd"), "24/05/01");
+            EXPECT_EQ(text("fc_taitol"), QStringLiteral("別の題"));
+            EXPECT_EQ(ticks()[0], QString::fromUtf8(c.ticks));
+        }
+    }
 }
 
 TEST_P(RecordCardWindowTest, SubjectSummaryPaintsSubjectsAtRiskRed)

@@ -26,6 +26,7 @@ TEST_P(ResetsTest, TheDataResetEmptiesExactlyTheAttendanceAndStatisticsTables)
     dialogs.answers = {Answer::Yes};
     EXPECT_EQ(runDataReset(ctx), ResetEnd::Done);
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("本当にデータを初期化しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("データ全て初期化しました")});
     EXPECT_EQ(emptyTables(), sorted({QStringLiteral("科目別出欠状況データ"), QStringLiteral("出欠状況データ"),
                                      QStringLiteral("出欠状況科目ファイル"), QStringLiteral("出席データ"),
@@ -37,6 +38,7 @@ TEST_P(ResetsTest, TheMasterResetEmptiesExactlyTheMastersAndTheRegistrations)
     dialogs.answers = {Answer::Yes};
     EXPECT_EQ(runMasterReset(ctx), ResetEnd::Done);
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("本当にマスター初期化しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("マスター全て初期化しました")});
     // 履修データ goes although it lies in the attendance database; attendance itself stays.
     EXPECT_EQ(emptyTables(), sorted({QStringLiteral("Subjlist"), QStringLiteral("学生マスター"),

@@ -103,6 +103,43 @@ TEST_P(SettingsWindowTest, SaveStoresTheBoxesAsTypedAndAChosenFolderFillsTheRoot
     EXPECT_EQ(text(QStringLiteral("fidpass")), "new:login");
 }
 
+TEST_P(SettingsWindowTest, TermDatesThatAreNoDatesOrEndBeforeTheStartAreRefusedAndNothingIsStored)
+{
+    open();
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM 期 WHERE ksymd = '2026/04/01' AND keymd = '2027/03/31' "
+                                          "AND ip = '10.1.2'");
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* message;
+        const char* focus;
+    };
+    const Case refused[] = {
+        {"2026/13/45", "2027/03/31", "期間設定の開始日を日付で入力してください（例　2009/10/01）", "fksymd"},
+        {"", "2027/03/31", "期間設定の開始日を日付で入力してください（例　2009/10/01）", "fksymd"},
+        {"2026/04/01", "来年三月", "期間設定の終了日を日付で入力してください（例　2010/03/20）", "fkeymd"},
+        {"2026/04/01", "2026/03/31", "期間設定の終了日が開始日より前です", "fkeymd"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.start + std::string(" / ") + c.end);
+        control(QStringLiteral("fksymd"))->setText(QString::fromUtf8(c.start));
+        control(QStringLiteral("fkeymd"))->setText(QString::fromUtf8(c.end));
+        control(QStringLiteral("fip"))->setText(QStringLiteral("10.9.9"));
+        click(QStringLiteral("Command2"));
+        EXPECT_EQ(dialogs.messages.last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(window->focusWidget(), control(QString::fromUtf8(c.focus)));
+        EXPECT_EQ(count(ctx.master, stored), 1); // nothing of the boxes stored, the segment neither
+    }
+
+    control(QStringLiteral("fksymd"))->setText(QStringLiteral("26/04/01"));
+    control(QStringLiteral("fkeymd"))->setText(QStringLiteral("26/04/01")); // a term of one day
+    click(QStringLiteral("Command2"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("保存しました"));
+    EXPECT_EQ(count(ctx.master,
+                    QStringLiteral("SELECT COUNT(*) FROM 期 WHERE ksymd = '26/04/01' AND ip = '10.9.9'")),
+              1);
+}
+
 TEST_P(SettingsWindowTest, WithoutTheSettingsRowTheWindowSaysSoAndStoresNothing)
 {
     sql(ctx.master, QStringLiteral("DELETE FROM 期"));
@@ -110,6 +147,7 @@ TEST_P(SettingsWindowTest, WithoutTheSettingsRowTheWindowSaysSoAndStoresNothing)
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("初期設定データ（期）がありません")});
     EXPECT_TRUE(text(QStringLiteral("fksymd")).isEmpty());
     control(QStringLiteral("fksymd"))->setText(QStringLiteral("2026/04/01"));
+    control(QStringLiteral("fkeymd"))->setText(QStringLiteral("2027/03/31"));
     click(QStringLiteral("Command2"));
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("初期設定データ（期）がないため、保存されませんでした"));
     EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期")), 0);

@@ -31,7 +31,8 @@ TEST_P(TermSettingsTest, WithoutTheSettingsRowNothingIsLoadedOrStored)
 {
     sql(ctx.master, QStringLiteral("DELETE FROM 期"));
     EXPECT_FALSE(loadTermSettings(ctx.master));
-    EXPECT_FALSE(saveTermSettings(ctx.master, {QStringLiteral("2026/04/01"), {}, {}, {}, {}, {}}));
+    EXPECT_FALSE(
+        saveTermSettings(ctx.master, {QStringLiteral("2026/04/01"), QStringLiteral("2027/03/31"), {}, {}, {}, {}}));
     EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期")), 0);
 }
 
@@ -45,7 +46,33 @@ TEST_P(TermSettingsTest, NullColumnsLoadAsEmptyBoxes)
     EXPECT_TRUE(stored->terminalsRoot.isEmpty());
 }
 
+TEST_P(TermSettingsTest, ImpossibleTermDatesStoreNothing)
+{
+    const TermSettings impossible{QStringLiteral("2026/13/45"), QStringLiteral("2027/03/31"), QStringLiteral("10.9.9"),
+                                  {}, {}, {}};
+    EXPECT_THROW(saveTermSettings(ctx.master, impossible), platform::Failure);
+    EXPECT_EQ(count(ctx.master, QStringLiteral("SELECT COUNT(*) FROM 期 WHERE ip = '10.9.9'")), 0);
+}
+
 VELMORA_ON_BOTH_ENGINES(TermSettingsTest);
+
+TEST(TermDates, EachIsADateAndTheEndIsNotBeforeTheStart)
+{
+    const std::tuple<const char*, const char*, std::optional<TermProblem>> cases[] = {
+        {"2026/04/01", "2027/3/31", std::nullopt},
+        {"26/04/01", "26/04/01", std::nullopt}, // a term of one day
+        {" 2026/04/01 ", "2027-03-31", std::nullopt},
+        {"2026/13/45", "2027/03/31", TermProblem::StartNotADate},
+        {"abc", "2027/03/31", TermProblem::StartNotADate},
+        {"", "2027/03/31", TermProblem::StartNotADate},
+        {"2026/04/01", "2027/02/30", TermProblem::EndNotADate},
+        {"2026/04/01", "", TermProblem::EndNotADate},
+        {"2026/04/01", "2026/03/31", TermProblem::EndBeforeStart},
+        {"2026/04/01", "26/03/31", TermProblem::EndBeforeStart},
+    };
+    for (const auto& [start, end, problem] : cases)
+        EXPECT_EQ(checkTermDates(QString::fromUtf8(start), QString::fromUtf8(end)), problem) << start << " / " << end;
+}
 
 TEST(ChosenFolder, IsThePathWithoutItsLastPart)
 {

@@ -1,5 +1,6 @@
 #include "SubjlistFixture.h"
 #include "routines/SubjectImport.h"
+#include <QBuffer>
 
 using namespace subjlist;
 
@@ -48,6 +49,27 @@ TEST_P(SubjectImportTest, ABadFileIsRefusedWholeAndTheSubjectsStayAsTheyWere)
         {"empty line", cp932(QStringLiteral("A,一\r\n\r\nB,二\r\n")),
          QStringLiteral("取込エラーです\n2行目：科目と科目名がありません")},
         {"not CP932", QByteArray("A,\x81\r\n"), QStringLiteral("取込エラーです\n1行目：文字を読み取れません")},
+        {"empty file", QByteArray(), QStringLiteral("取込エラーです\n科目ファイルに科目がありません")},
+        {"line ends only", QByteArray("\r\n\r\n"),
+         QStringLiteral("取込エラーです\n科目ファイルに科目がありません")},
+        {"blanks only", cp932(QStringLiteral(" \r\n\t\r\n　\n")),
+         QStringLiteral("取込エラーです\n科目ファイルに科目がありません")},
+        {"empty code", cp932(QStringLiteral("A,一\r\n,二\r\n")),
+         QStringLiteral("取込エラーです\n2行目：科目がありません")},
+        {"NUL in the code", QByteArray("A,x\r\nB\0,y\r\n", 12),
+         QStringLiteral("取込エラーです\n2行目：科目に使えない文字があります")},
+        {"control character in the code", cp932(QStringLiteral("A\tB,一\r\n")),
+         QStringLiteral("取込エラーです\n1行目：科目に使えない文字があります")},
+        {"NUL in the name", QByteArray("A,x\0y\r\n", 8),
+         QStringLiteral("取込エラーです\n1行目：科目名に使えない文字があります")},
+        {"code longer than the column",
+         cp932(QStringLiteral("A,一\r\n") + QString(256, u'K') + QStringLiteral(",二\r\n")),
+         QStringLiteral("取込エラーです\n2行目：科目が長すぎます")},
+        {"name longer than the column", cp932(QStringLiteral("A,") + QString(256, u'名') + QStringLiteral("\r\n")),
+         QStringLiteral("取込エラーです\n1行目：科目名が長すぎます")},
+        {"a 20 MB line",
+         cp932(QStringLiteral("A,一\r\n")) + QByteArray(20 * 1024 * 1024, 'x') + QByteArray("\r\nB,b\r\n"),
+         QStringLiteral("取込エラーです\n2行目：行が長すぎます")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,6 +78,41 @@ TEST_P(SubjectImportTest, ABadFileIsRefusedWholeAndTheSubjectsStayAsTheyWere)
         EXPECT_EQ(dialogs.messages, QStringList{c.message});
         EXPECT_EQ(subjects(), QStringList{QStringLiteral("OLD|旧科目|10|5")});
     }
+}
+
+TEST_P(SubjectImportTest, CodesAndNamesUpToTheColumnsLengthAreTaken)
+{
+    const QString code(255, u'K');
+    const QString name(255, u'名');
+    EXPECT_EQ(import(cp932(code + u',' + name + QStringLiteral(",1,1,") + QString(200, u'余') + QStringLiteral("\r\n"))),
+              ImportEnd::Imported);
+    EXPECT_EQ(subjects(), QStringList{code + u'|' + name + QStringLiteral("|1|1")});
+}
+
+TEST(SubjectFileReading, EachLineIsCheckedAndHandedOnAsItIsRead)
+{
+    // A long file is never held whole: the first subject goes on before the rest is read ...
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes += "S" + QByteArray::number(i) + ",name\r\n";
+    QBuffer file(&bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int taken = 0;
+    qint64 readWhenFirstTaken = -1;
+    EXPECT_EQ(readSubjectFile(file, [&](const SubjectRow&) {
+                  if (taken++ == 0)
+                      readWhenFirstTaken = file.pos();
+              }),
+              QString());
+    EXPECT_EQ(taken, 20000);
+    EXPECT_LT(readWhenFirstTaken, 64 * 1024);
+
+    // ... and a line too long for the columns is refused without reading the rest of it.
+    QByteArray huge = QByteArray("A,x\r\n") + QByteArray(20 * 1024 * 1024, 'x') + "\r\n";
+    QBuffer longLine(&huge);
+    ASSERT_TRUE(longLine.open(QIODevice::ReadOnly));
+    EXPECT_EQ(readSubjectFile(longLine, [](const SubjectRow&) {}), QStringLiteral("2行目：行が長すぎます"));
+    EXPECT_LT(longLine.pos(), 64 * 1024);
 }
 
 TEST_P(SubjectImportTest, AMissingFileOrAFailingStoreLeavesTheSubjects)

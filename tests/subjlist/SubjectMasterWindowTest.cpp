@@ -113,6 +113,7 @@ TEST_P(SubjectMasterWindowTest, DeletingAsksFirstAndLeavesNewHiddenUntilTheNextS
 
     click(QStringLiteral("bt_del"));
     EXPECT_EQ(dialogs.questions, (QStringList{QStringLiteral("本当に削除しますか"), QStringLiteral("本当に削除しますか")}));
+    EXPECT_EQ(dialogs.defaultButtons, (std::vector{platform::DefaultButton::No, platform::DefaultButton::No}));
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("削除しました")});
     EXPECT_EQ(gridRows(), (QStringList{QStringLiteral("E01|英語"), QStringLiteral("K01|国語")}));
     EXPECT_TRUE(text(QStringLiteral("fkmno")).isEmpty());

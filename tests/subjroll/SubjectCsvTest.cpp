@@ -1,6 +1,7 @@
 #include "SubjrollFixture.h"
 #include "common/FolderMemory.h"
 #include "routines/SubjectCsv.h"
+#include "routines/SubjectTally.h"
 #include "windows/ReviewWindow.h"
 #include <QDir>
 #include <QFile>
@@ -122,4 +123,52 @@ TEST_P(SubjectCsvTest, AFileThatCannotBeWrittenIsToldAndAnOldOneStaysWhole)
     EXPECT_EQ(dialogs.messages, (QStringList{QStringLiteral("ＣＳＶ出力出来ません"), QStringLiteral("ＣＳＶ出力出来ません")}));
 }
 
+TEST_P(SubjectCsvTest, FiftyLessonsGiveFiftyThreeFieldsALine)
+{
+    addSubject(QStringLiteral("K4"), QStringLiteral("体育"));
+    QStringList dates;
+    QStringList headings{QStringLiteral("学籍番号"), QStringLiteral(" 氏名")};
+    QVariantList codes;
+    QStringList marks{QStringLiteral("1001"), QStringLiteral("山田 太郎")};
+    for (int i = 0; i < 50; ++i) {
+        const QDate day = QDate(2026, 4, 1).addDays(i);
+        dates << day.toString(QStringLiteral("yy/MM/dd"));
+        headings << QStringLiteral("%1/%2").arg(day.month()).arg(day.day());
+        const bool absent = i == 0 || i == 49;
+        codes << (absent ? QStringLiteral("0") : QStringLiteral("1"));
+        marks << (absent ? QStringLiteral("／") : QStringLiteral("○"));
+    }
+    headings << QStringLiteral("出席率");
+    marks << QStringLiteral("96.0");
+    addLessonList(QStringLiteral("K4"), dates);
+    enrol(QStringLiteral("1001"), QStringLiteral("K4"));
+    addTally(QStringLiteral("K4"), QStringLiteral("1001"), codes, 50, 48);
+
+    const QString file = path(QStringLiteral("体育.csv"));
+    dialogs.fileNames = {file};
+    EXPECT_EQ(ExportSubjectCsv(state, QStringLiteral("K4-体育")), CsvExportEnd::Written);
+    ASSERT_EQ(headings.size(), 53);
+    ASSERT_EQ(marks.size(), 53);
+    EXPECT_EQ(fileBytes(file), cp932Lines({headings.join(u','), marks.join(u',')}));
+}
+
 VELMORA_ON_BOTH_ENGINES(SubjectCsvTest);
+
+TEST(SubjectCsvRate, AttendedOverHeldWithNothingWhereACountIsMissing)
+{
+    const QVariant none(QMetaType::fromType<int>());
+    const struct {
+        QVariant jcnt, scnt;
+        const char* rate;
+    } cases[] = {
+        {4, 3, "75.0"}, {3, 2, "66.7"}, {3, 3, "100.0"}, {5, 0, "0.0"},
+        {none, 3, ""},  {none, none, ""}, {4, none, ""}, {0, 0, ""}, {QString(""), 1, ""},
+    };
+    for (const auto& c : cases) {
+        TallyRow row;
+        row.jcnt = c.jcnt;
+        row.scnt = c.scnt;
+        EXPECT_EQ(tallyRateText(row), QString::fromUtf8(c.rate)) << c.jcnt.toString().toStdString() << "/"
+                                                                 << c.scnt.toString().toStdString();
+    }
+}

@@ -246,12 +246,16 @@ TEST_P(ReviewWindowTest, AClickOnAStudentRowOpensHisRecordCardAndNotOnTheHeading
     EXPECT_EQ(state.selectedStudentName, QStringLiteral("佐藤 花子"));
 }
 
-TEST_P(ReviewWindowTest, TheRealRecordCardEntryPointIsCalledWithoutHarm)
+TEST_P(ReviewWindowTest, TheRealRecordCardOpensForTheClickedStudent)
 {
     window->setRecordCardOpener(recordcard::showRecordCard);
     choose(picker, 0);
-    clickCell(2, 2);
+    clickCell(3, 2);
     EXPECT_NE(openWindow(kReview), nullptr);
+    QWidget* card = openWindow(QStringLiteral("分析2_msg"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(control<QLabel>(card, QStringLiteral("fc_Gno"))->text(), QStringLiteral("1002"));
+    EXPECT_EQ(control<QLabel>(card, QStringLiteral("fc_Gname"))->text(), QStringLiteral("佐藤 花子"));
 }
 
 TEST_P(ReviewWindowTest, PatternExportTakesTheSubjectAndTheEndButtonStartsTheLauncher)

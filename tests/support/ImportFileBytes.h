@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QStringList>
+#include <initializer_list>
 
 // Import files as an office writes them (every line ended by CR LF), and the broken ones the imports refuse.
 namespace importfiles {
@@ -13,6 +14,18 @@ inline QByteArray utf16(const QStringList& lines, bool byteOrderMark = true)
 {
     const QByteArray bytes = platform::encodeLines(lines, platform::TextEncoding::Utf16LE);
     return byteOrderMark ? bytes : bytes.mid(2);
+}
+
+// UTF-16LE with a byte-order mark, unit by unit: for what no QString encodes (a surrogate without its
+// partner) and for line ends other than CR LF.
+inline QByteArray utf16Units(std::initializer_list<char16_t> units)
+{
+    QByteArray bytes("\xFF\xFE", 2);
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
 }
 
 inline QByteArray utf8(const QStringList& lines)

@@ -3,9 +3,10 @@
 
 void ScriptedDialogs::message(const QString& text, const QString&) { messages << text; }
 
-platform::Answer ScriptedDialogs::askYesNo(const QString& text, const QString&)
+platform::Answer ScriptedDialogs::askYesNo(const QString& text, const QString&, platform::DefaultButton defaultButton)
 {
     questions << text;
+    defaultButtons.push_back(defaultButton);
     if (answers.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return platform::Answer::No;
@@ -15,9 +16,11 @@ platform::Answer ScriptedDialogs::askYesNo(const QString& text, const QString&)
     return answer == platform::Answer::Cancel ? platform::Answer::No : answer;
 }
 
-platform::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString&)
+platform::Answer ScriptedDialogs::askYesNoCancel(const QString& text, const QString&,
+                                                 platform::DefaultButton defaultButton)
 {
     questions << text;
+    defaultButtons.push_back(defaultButton);
     if (answers.empty()) {
         ADD_FAILURE() << "unscripted question: " << text.toStdString();
         return platform::Answer::Cancel;

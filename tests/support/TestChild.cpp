@@ -7,28 +7,35 @@ namespace {
 
 const char* const kChildVariable = "VELMORA_TEST_CHILD";
 
-std::map<std::string, TestChildWork>& registry()
+struct RegisteredChild {
+    TestChildWork work;
+    TestChildApplication application;
+};
+
+std::map<std::string, RegisteredChild>& registry()
 {
-    static std::map<std::string, TestChildWork> works;
+    static std::map<std::string, RegisteredChild> works;
     return works;
 }
 
 } // namespace
 
-TestChildRegistration::TestChildRegistration(const char* name, TestChildWork work)
+TestChildRegistration::TestChildRegistration(const char* name, TestChildWork work, TestChildApplication application)
 {
-    registry()[name] = std::move(work);
+    registry()[name] = RegisteredChild{std::move(work), application};
 }
 
-std::optional<int> runTestChildIfAsked()
+std::optional<int> runTestChildIfAsked(TestChildApplication application)
 {
     const QByteArray name = qgetenv(kChildVariable);
     if (name.isEmpty())
         return std::nullopt;
-    const auto work = registry().find(name.toStdString());
-    if (work == registry().end())
+    const auto child = registry().find(name.toStdString());
+    if (child == registry().end())
         return 99;
-    return work->second();
+    if (child->second.application != application)
+        return std::nullopt;
+    return child->second.work();
 }
 
 void startTestChild(QProcess& process, const char* name, const QProcessEnvironment& extra)

@@ -10,12 +10,18 @@
 // test starts it with startTestChild, and the child's main() runs that function instead of the tests.
 using TestChildWork = std::function<int()>;
 
+// Most children use the test executable's application object; a child that tests how a program makes
+// its own runs before there is one.
+enum class TestChildApplication { Shared, Own };
+
 struct TestChildRegistration {
-    TestChildRegistration(const char* name, TestChildWork work);
+    TestChildRegistration(const char* name, TestChildWork work,
+                          TestChildApplication application = TestChildApplication::Shared);
 };
 
-// main() of the test executable: the exit code of the child's work when this process is a child.
-std::optional<int> runTestChildIfAsked();
+// main() of the test executable, before and after it makes its application object: the exit code of the
+// child's work when this process is a child whose work makes the given use of the application object.
+std::optional<int> runTestChildIfAsked(TestChildApplication application);
 
 // Starts the child named name with the extra environment; its stdout is readable from the process.
 void startTestChild(QProcess& process, const char* name, const QProcessEnvironment& extra);

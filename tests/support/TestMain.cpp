@@ -9,8 +9,10 @@ int main(int argc, char* argv[])
     // ctest lists the cases before it runs them, without the tests' environment: no screen is needed either way.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (const std::optional<int> childResult = runTestChildIfAsked(TestChildApplication::Own))
+        return *childResult;
     QApplication app(argc, argv);
-    if (const std::optional<int> childResult = runTestChildIfAsked())
+    if (const std::optional<int> childResult = runTestChildIfAsked(TestChildApplication::Shared))
         return *childResult;
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #pragma once
 #include <QApplication>
+#include <QCloseEvent>
+#include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -39,6 +41,17 @@ inline QWidget* openTopLevelWindow(const QString& name)
         if (widget->objectName() == name && widget->isVisible())
             return widget;
     return nullptr;
+}
+
+// The close the window system sends when the user closes a window by its frame, and what follows it.
+inline void closeByFrame(QWidget* window)
+{
+    QCloseEvent event;
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    // As QTest does: sendEvent would take the mark off.
+    QApplication::instance()->notify(window, &event);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 inline void closeAllWindows()

@@ -132,11 +132,16 @@ TEST_P(CardWindowTest, TheContinuousIssueRunsOnItsTimer)
 
 TEST_P(CardWindowTest, EndingTheWindow)
 {
-    // 終了: the launcher, then the window closes.
+    // 終了, and closing by the frame: the launcher, then the window closes.
     open();
     click("Command4");
     EXPECT_EQ(starter.started, QStringList{"menu"});
     EXPECT_TRUE(closed());
+    open();
+    windowtesting::closeByFrame(window);
+    EXPECT_EQ(starter.started, (QStringList{"menu", "menu"}));
+    EXPECT_TRUE(closed());
+    starter.started.removeLast();
 
     // A reader that cannot be reached: its message, the launcher, and the end.
     writeSetting(QStringLiteral("127.0.0.1:%1").arg(freeLocalPort()));

@@ -26,10 +26,28 @@ protected:
         ASSERT_TRUE(screen.timer1) << "Timer1 is off";
         ASSERT_EQ(issuing.runIssueStep(), Ending::Stay);
     }
+    void addStudents(std::initializer_list<const char*> numbers)
+    {
+        for (const char* gno : numbers)
+            sql(ctx.master, "INSERT INTO 学生マスター (Gno, gname) VALUES (?, ?)", {gno, QStringLiteral("学生") + gno});
+    }
+    // Command2 with the card on the reader, the number typed into Gno, Command3; the card stays there.
+    void registerByHand(const QString& gno, const QByteArray& uid)
+    {
+        sim.putTag(uid);
+        issuing.checkCard();
+        screen.gno = gno;
+        issuing.enterGno();
+        ASSERT_EQ(issuing.registerCard(), Ending::Stay);
+        ASSERT_EQ(cardNumber(), gno + "  ");
+    }
     static QString prompt(const QString& gno, const QString& name)
     {
         return QStringLiteral("学籍=%1 氏名=%2 のカードをセットしてください").arg(gno, name);
     }
+
+    static inline const QByteArray kUidD = rfidsim::uidFromText(QStringLiteral("E004010077777777"));
+    static inline const QString kUidTextD = QStringLiteral("E0 04 01 00 77 77 77 77 ");
 
     CardIssuing issuing{ctx.master};
     CardScreen& screen = issuing.screen;
@@ -133,7 +151,7 @@ TEST_P(ContinuousIssueTest, ANewStartWithAnotherRangeBeginsThereAndTheSameRangeR
 TEST_P(ContinuousIssueTest, TheUidStoredIsThatOfTheCardWritten)
 {
     // Card A carries an old number and reads well, but its block 1 cannot be written: the registration
-    // fails and the boxes keep A's check.
+    // fails, the boxes keep A's check, and the student waits for another card.
     sim.putTag(kUidA);
     sim.setBlockBytes(0, "OLD1");
     sim.setBeforeAnswer([this](int command) {
@@ -154,7 +172,8 @@ TEST_P(ContinuousIssueTest, TheUidStoredIsThatOfTheCardWritten)
     });
     dialogs.answers = {platform::Answer::No};
     tick();
-    EXPECT_EQ(dialogs.questions, QStringList{"登録済みです。学籍=0000000200で再書込みしますか。"});
+    EXPECT_EQ(dialogs.questions, QStringList{"登録済みです。学籍=0000000100で再書込みしますか。"});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(screen.text1, "中断しました");
     EXPECT_EQ(screen.command5, "登録");
     EXPECT_FALSE(screen.timer1);
@@ -164,17 +183,96 @@ TEST_P(ContinuousIssueTest, TheUidStoredIsThatOfTheCardWritten)
     start("0000000100", "0000000300");
     tick();
     EXPECT_EQ(dialogs.questions.size(), 2);
-    EXPECT_EQ(cardNumber(), "0000000200  ");
-    EXPECT_EQ(guidOf("0000000200"), kUidTextB); // not A, which Gcuid showed
+    EXPECT_EQ(cardNumber(), "0000000100  ");
+    EXPECT_EQ(guidOf("0000000100"), kUidTextB); // not A, which Gcuid showed
     EXPECT_EQ(storedUids(), 1);
 
     // Card B stays on the reader: it is the card written last, so the next student waits for a new card.
     sim.setBeforeAnswer({});
     const int writes = sim.writeCount();
     tick();
-    EXPECT_EQ(screen.text1, prompt("0000000250", "上田健"));
+    EXPECT_EQ(screen.text1, prompt("0000000200", "井上花子"));
     EXPECT_EQ(sim.writeCount(), writes);
-    EXPECT_EQ(cardNumber(), "0000000200  ");
+    EXPECT_EQ(cardNumber(), "0000000100  ");
+}
+
+// The office's first week, step by step: one card registered by hand, then a range run started with no
+// card on the reader, a card check, and the run started again. No student of the range is passed over.
+TEST_P(ContinuousIssueTest, AfterASingleRegistrationARangeRunGivesEveryStudentACardInOrder)
+{
+    addStudents({"2026001", "2026002", "2026003", "2026004"});
+    registerByHand("2026001", kUidA);
+    sim.takeTag();
+
+    start("2026002", "2026004");
+    tick(); // nothing on the reader: the run waits for a card, for the first student
+    EXPECT_EQ(screen.text1, prompt("2026002", "学生2026002"));
+    EXPECT_TRUE(screen.timer1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    sim.putTag(kUidB);
+    issuing.checkCard();
+    issuing.pressCommand5(); // the run is cancelled ...
+    EXPECT_EQ(screen.command5, "登録");
+    start("2026002", "2026004"); // ... and started again
+    tick();
+    EXPECT_EQ(cardNumber(), "2026002  ");
+    EXPECT_EQ(guidOf("2026002"), kUidTextB);
+    for (const auto& [gno, uid, uidText] : {std::tuple{"2026003", kUidC, kUidTextC},
+                                            std::tuple{"2026004", kUidD, kUidTextD}}) {
+        sim.putTag(uid);
+        tick();
+        EXPECT_EQ(cardNumber(), QString::fromLatin1(gno) + "  ");
+        EXPECT_EQ(guidOf(QString::fromLatin1(gno)), uidText);
+    }
+    tick();
+    EXPECT_EQ(dialogs.messages, QStringList{"処理終了しました"});
+    EXPECT_EQ(guidOf("2026001"), kUidTextA);
+}
+
+TEST_P(ContinuousIssueTest, ACardRegisteredByHandIsNotWrittenOverByARunStartedWhileItLiesThere)
+{
+    addStudents({"2026001", "2026002"});
+    registerByHand("2026001", kUidA);
+    start("2026002", "2026002");
+    tick();
+    EXPECT_EQ(cardNumber(), "2026001  ");
+    EXPECT_EQ(screen.text1, prompt("2026002", "学生2026002"));
+    sim.putTag(kUidB);
+    tick();
+    EXPECT_EQ(guidOf("2026002"), kUidTextB);
+    EXPECT_EQ(guidOf("2026001"), kUidTextA);
+}
+
+// A card whose write fails leaves its student for the next card; a student whose number no card can
+// take is told and passed over.
+TEST_P(ContinuousIssueTest, AFailedCardLeavesItsStudentForTheNextCard)
+{
+    sql(ctx.master, "INSERT INTO 学生マスター (Gno, gname) VALUES ('0000000220', '木村'), "
+                    "('00000002201', '十一桁')");
+    sim.putTag(kUidA);
+    sim.setBeforeAnswer([this](int command) {
+        sim.failBlock(command == platform::rfidwire::kIsoWriteSingleBlock ? 2 : -1);
+    });
+    start("0000000200", "0000000250");
+    tick();
+    EXPECT_EQ(dialogs.messages, QStringList{"通信エラー"});
+    tick(); // card A failed: the run waits for another card
+    EXPECT_EQ(screen.text1, prompt("0000000200", "井上花子"));
+
+    sim.setBeforeAnswer({});
+    sim.putTag(kUidB);
+    tick();
+    EXPECT_EQ(guidOf("0000000200"), kUidTextB);
+    sim.putTag(kUidC);
+    tick();
+    EXPECT_EQ(guidOf("0000000220"), kUidTextC);
+    sim.putTag(kUidA);
+    tick(); // 00000002201 cannot go on a tag: told, and the next student takes the card
+    EXPECT_EQ(dialogs.messages.last(), "この学籍番号はカードに書き込めません");
+    tick();
+    EXPECT_EQ(guidOf("0000000250"), kUidTextA);
+    EXPECT_EQ(guidOf("00000002201"), "");
 }
 
 VELMORA_ON_BOTH_ENGINES(ContinuousIssueTest);

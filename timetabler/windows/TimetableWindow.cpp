@@ -103,7 +103,7 @@ TimetableWindow::TimetableWindow(common::AppContext& context, QWidget* parent) :
     right->addLayout(buttons);
     layout->addLayout(right);
     connect(save, &QPushButton::clicked, this, &TimetableWindow::save);
-    connect(end, &QPushButton::clicked, this, [this] { common::ui::endToLauncher(this); });
+    common::ui::connectEndButton(end, this);
 }
 
 bool TimetableWindow::load()

@@ -2,8 +2,6 @@
 #include "common/FolderMemory.h"
 #include <QDir>
 
-using namespace common;
-
 class FolderMemory : public DbTest {
 protected:
     int rows(int slot)
@@ -14,6 +12,7 @@ protected:
 
 TEST_P(FolderMemory, StoredValueComesBackAsItsFolder)
 {
+    using namespace common;
     const QString home = QDir::homePath().endsWith(QLatin1Char('/')) ? QDir::homePath() : QDir::homePath() + "/";
     EXPECT_EQ(GetSavedFolder(ctx.master, IntakeFile), home);
     EXPECT_EQ(savedValue(ctx.master, IntakeFile), QString());
@@ -42,6 +41,7 @@ TEST_P(FolderMemory, StoredValueComesBackAsItsFolder)
 
 TEST_P(FolderMemory, EmptyValueIsNeverStored)
 {
+    using namespace common;
     SaveFolder(ctx.master, AlertCsv, QString());
     SaveFolder(ctx.master, AlertCsv, QStringLiteral(""));
     EXPECT_EQ(rows(AlertCsv), 0);

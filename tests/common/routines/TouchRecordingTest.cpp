@@ -162,6 +162,51 @@ TEST_P(TouchRecording, InvalidInputReachesNoTableAndGivesAMessage)
     EXPECT_EQ(ctx.currentPeriod, 4);
 }
 
+// A card number or subject that no raw row can hold (PostgreSQL refuses a NUL outright and a long key in
+// its index) is refused with the system's own words before the database is asked, one touch or many.
+TEST_P(TouchRecording, AKeyNoRowCanHoldIsRefusedBeforeTheDatabaseIsAsked)
+{
+    const QString nul(QChar(u'\0'));
+    const QString cardMessage = QStringLiteral("カード番号が正しくありません");
+    const QString subjectMessage = QStringLiteral("科目コードが正しくありません");
+    struct Case {
+        const char* name;
+        QString card;
+        QString subject;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"NUL in the card", QStringLiteral("10") + nul + QStringLiteral("8"), QStringLiteral("K01"), cardMessage},
+        {"long card", QString(300'000, u'9'), QStringLiteral("K01"), cardMessage},
+        {"control character in the card", QStringLiteral("10\x01""6"), QStringLiteral("K01"), cardMessage},
+        {"NUL in the subject", QStringLiteral("S1"), QStringLiteral("K") + nul, subjectMessage},
+        {"long subject", QStringLiteral("S1"), QString(256, u'K'), subjectMessage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool many : {false, true}) {
+            try {
+                if (many)
+                    common::RecordTouches(ctx, {{QStringLiteral("S9"), QStringLiteral("26/06/15"), QStringLiteral("08:50:00"),
+                                                 TouchMode::ReaderTouch, 1, QStringLiteral("K01")},
+                                                {c.card, QStringLiteral("26/06/15"), QStringLiteral("08:50:00"),
+                                                 TouchMode::ReaderTouch, 1, c.subject}});
+                else
+                    common::RecordTouch(ctx, c.card, QStringLiteral("26/06/15"), QStringLiteral("08:50:00"),
+                                        TouchMode::ReaderTouch, 1, c.subject);
+                ADD_FAILURE() << "accepted";
+            } catch (const platform::Failure& failure) {
+                EXPECT_EQ(failure.message(), c.message);
+            }
+        }
+    }
+    EXPECT_EQ(rows(), 0);
+    // The longest key a row holds is still a key.
+    common::RecordTouch(ctx, QString(255, u'9'), QStringLiteral("26/06/15"), QStringLiteral("08:50:00"),
+                        TouchMode::ReaderTouch, 1, QString(255, u'K'));
+    EXPECT_EQ(rows(), 1);
+}
+
 TEST_P(TouchRecording, RecordsInTheCallersTransactionAndAfterTheConnectionWasReopened)
 {
     {

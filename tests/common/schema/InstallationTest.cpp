@@ -108,6 +108,86 @@ TEST(SetupInstallation, ReportsWhatItCannotUse)
     EXPECT_FALSE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
 }
 
+// A repository checked out in a temporary folder: its build's program folder and its data folder.
+struct Checkout {
+    QTemporaryDir temp;
+    QString build = temp.path() + "/repo/build";
+    QString programFolder = build + "/exe";
+    QString data = temp.path() + "/repo/data";
+
+    Checkout() { QDir().mkpath(programFolder); }
+    QString connection(const QString& databaseFile) const
+    {
+        return "Provider=SQLite;Data Source=" + data + "/" + databaseFile;
+    }
+};
+
+// The run command's set-up: the databases in a data folder outside the build tree, named by the connection
+// files it writes into the build's program folder. A second start keeps them, and so does a build
+// folder removed and made again.
+TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFolder)
+{
+    const Checkout checkout;
+    const QString& programFolder = checkout.programFolder;
+    const QString& data = checkout.data;
+    EXPECT_TRUE(setupInstallation(programFolder, data).isEmpty());
+    const QString master = checkout.connection("ZORODODDB.mdb");
+    const QString attendance = checkout.connection("ZORODOD_D_DB.mdb");
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (master + "\r\n").toUtf8());
+    EXPECT_EQ(fileBytes(programFolder + "/netdirD.txt"), (attendance + "\r\n").toUtf8());
+    EXPECT_FALSE(QFile::exists(checkout.build + "/ZORODODDB.mdb"));
+    withDatabase(master, [](const QSqlDatabase& db) {
+        platform::runSql(db, "INSERT INTO 学生マスター (Gno, gname) VALUES ('2026001', '青木')");
+        platform::runSql(db, "UPDATE 期 SET ip = '10.1.2'");
+    });
+    withDatabase(attendance, [](const QSqlDatabase& db) {
+        platform::runSql(db, "INSERT INTO 履修データ (Gno, Kamoku) VALUES ('2026001', 'KA')");
+    });
+    const auto kept = [&] {
+        withDatabase(master, [](const QSqlDatabase& db) {
+            EXPECT_EQ(platform::scalarSql(db, "SELECT gname FROM 学生マスター WHERE Gno = '2026001'").toString(), "青木");
+            EXPECT_EQ(platform::scalarSql(db, "SELECT ip FROM 期").toString(), "10.1.2");
+            EXPECT_EQ(platform::scalarSql(db, "SELECT COUNT(*) FROM 期").toInt(), 1);
+        });
+        withDatabase(attendance, [](const QSqlDatabase& db) {
+            EXPECT_EQ(platform::scalarSql(db, "SELECT COUNT(*) FROM 履修データ").toInt(), 1);
+        });
+    };
+
+    setupInstallation(programFolder, data); // a second start
+    kept();
+    ASSERT_TRUE(QDir(checkout.build).removeRecursively()); // the build folder removed and made again
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    setupInstallation(programFolder, data);
+    kept();
+}
+
+// A build's program folder set up before the data had a folder of its own: its databases are copied out
+// of the build tree once, with what is still in the -wal file, and the connection files name the copies.
+TEST(SetupInstallation, DatabasesOfTheBuildTreeMoveToTheDataFolderOnce)
+{
+    const Checkout checkout;
+    const QString& build = checkout.build;
+    const QString& programFolder = checkout.programFolder;
+    const QString& data = checkout.data;
+    setupInstallation(programFolder);
+    // A program still has the database open: its last row is in the -wal file only.
+    const QString name = QStringLiteral("program-holding-the-old-file");
+    const QSqlDatabase open = platform::openDatabase("Provider=SQLite;Data Source=" + build + "/ZORODODDB.mdb", name);
+    platform::runSql(open, "INSERT INTO 学生マスター (Gno, gname) VALUES ('2026001', '青木')");
+    ASSERT_TRUE(QFile::exists(build + "/ZORODODDB.mdb-wal"));
+
+    EXPECT_EQ(setupInstallation(programFolder, data),
+              (QStringList{data + "/ZORODODDB.mdb", data + "/ZORODOD_D_DB.mdb"}));
+    EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (checkout.connection("ZORODODDB.mdb") + "\r\n").toUtf8());
+    withDatabase(checkout.connection("ZORODODDB.mdb"), [](const QSqlDatabase& db) {
+        EXPECT_EQ(platform::scalarSql(db, "SELECT gname FROM 学生マスター WHERE Gno = '2026001'").toString(), "青木");
+    });
+    EXPECT_TRUE(QFile::exists(build + "/ZORODODDB.mdb")); // the old file stays where it was
+    EXPECT_TRUE(setupInstallation(programFolder, data).isEmpty()); // once
+    platform::closeDatabase(name);
+}
+
 class SetupInstallationTest : public DbTest {};
 
 // An installation that already has its connection files (another place, or PostgreSQL) keeps them,
@@ -137,7 +217,16 @@ TEST_P(SetupInstallationTest, FillsTheDatabasesTheConnectionFilesName)
         EXPECT_EQ(attendanceCounts.size(), 9u);
     });
 
+    // What the school stored meanwhile is never replaced.
+    withDatabase(fresh.master, [&](const QSqlDatabase& db) {
+        platform::runSql(db, "INSERT INTO 学生マスター (Gno, gname) VALUES ('2026001', '青木')");
+        platform::runSql(db, "UPDATE 期 SET ip = '10.1.2'");
+    });
+    ++masterCounts["学生マスター"];
     ASSERT_NO_THROW(setupInstallation(programFolder));
+    withDatabase(fresh.master, [&](const QSqlDatabase& db) {
+        EXPECT_EQ(platform::scalarSql(db, "SELECT ip FROM 期").toString(), "10.1.2");
+    });
     withDatabase(fresh.master, [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Master), masterCounts); });
     withDatabase(fresh.attendance,
                  [&](const QSqlDatabase& db) { EXPECT_EQ(rowCounts(db, DatabaseKind::Attendance), attendanceCounts); });
@@ -166,6 +255,13 @@ TEST(DbSetupProgram, PreparesTheInstallationOfItsOwnFolder)
         << out.toStdString();
     EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODODDB.mdb"));
     EXPECT_TRUE(QFile::exists(temp.path() + "/inst/ZORODOD_D_DB.mdb"));
+
+    // The run command names a data folder of its own.
+    QProcess withData;
+    withData.start(program, {"--data", temp.path() + "/data"});
+    ASSERT_TRUE(withData.waitForFinished(60000));
+    EXPECT_EQ(withData.exitCode(), 0) << withData.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(temp.path() + "/data/ZORODODDB.mdb"));
 
     // A connection file it cannot use: the message and a non-zero exit, nothing said about success.
     platform::writeTextFile(programFolder + "/netdirD.txt", {"Provider=Nothing"}, platform::TextEncoding::Cp932);

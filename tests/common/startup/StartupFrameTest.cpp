@@ -1,17 +1,25 @@
 #include "RecordingStarter.h"
 #include "ScriptedDialogs.h"
 #include "TestDatabases.h"
-#include "common/ui/QtTranslations.h"
+#include "TestChild.h"
+#include "WindowTesting.h"
+#include "common/ui/JapaneseApplication.h"
 #include "common/ui/StartupFrame.h"
-#include <QCoreApplication>
 #include "platform/ProgramStarter.h"
 #include "platform/TextFile.h"
 #include "platform/WindowPlacement.h"
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 TEST(CenterForm, HalvesTowardZero)
 {
@@ -79,11 +87,97 @@ TEST_P(StartupFrameOnDatabases, OpensBothConnectionsAndEndButtonStartsTheLaunche
 
 VELMORA_ON_BOTH_ENGINES(StartupFrameOnDatabases);
 
-// Qt's own texts (standard buttons, file dialog) in Japanese whatever the machine's language.
-TEST(QtTranslations, QtsOwnButtonsSpeakJapanese)
+// Closing a window by its frame takes its end button's way back to the launcher; while the button is
+// disabled (long work running) the frame does nothing; the program's own close of the window is its own.
+TEST(EndButton, ClosingByTheFrameGoesBackToTheLauncherAsTheEndButtonDoes)
 {
-    ASSERT_TRUE(common::ui::loadQtTranslations());
-    EXPECT_TRUE(common::ui::loadQtTranslations()); // a second call changes nothing
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("キャンセル"));
-    EXPECT_NE(QCoreApplication::translate("QFileDialog", "File &name:"), QStringLiteral("File &name:"));
+    ScriptedDialogs dialogs;
+    RecordingStarter starter;
+    auto makeWindow = [] {
+        auto* window = new QWidget;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* end = new QPushButton(QStringLiteral("終了"), window);
+        common::ui::connectEndButton(end, window);
+        window->show();
+        return std::pair{QPointer<QWidget>(window), end};
+    };
+
+    auto [window, end] = makeWindow();
+    end->setEnabled(false);
+    windowtesting::closeByFrame(window);
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(starter.started.isEmpty());
+
+    end->setEnabled(true);
+    windowtesting::closeByFrame(window);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(starter.started, QStringList{"menu"});
+
+    auto [other, otherEnd] = makeWindow();
+    other->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(other.isNull());
+    EXPECT_EQ(starter.started.size(), 1);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+namespace {
+
+// A program's start with the environment the test gives it: what Qt's file dialog shows of a file whose
+// folder VELMORA_CHILD_FOLDER names, and the locale and translations in force.
+int runJapaneseApplicationChild()
+{
+    int argc = 1;
+    char name[] = "japanese-application";
+    char* argv[] = {name, nullptr};
+    common::ui::JapaneseApplication app(argc, argv);
+    const QString folder = qEnvironmentVariable("VELMORA_CHILD_FOLDER");
+    QFileDialog dialog(nullptr, QStringLiteral("ファイル"), folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model)
+        return 2;
+    const QString file = folder + QStringLiteral("/出席データ.txt");
+    QEventLoop loop;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (!model->index(file).isValid())
+        loop.exec();
+    std::printf("date %s\n", model->index(file, 3).data().toString().toUtf8().constData());
+    std::printf("heading %s\n", model->headerData(3, Qt::Horizontal).toString().toUtf8().constData());
+    std::printf("button %s\n", QCoreApplication::translate("QPlatformTheme", "Cancel").toUtf8().constData());
+    std::printf("locale %s\n", QLocale().name().toUtf8().constData());
+    std::printf("environment %s\n", qgetenv("LC_ALL").constData());
+    return 0;
+}
+
+const TestChildRegistration kJapaneseApplicationChild("japanese-application", runJapaneseApplicationChild,
+                                                      TestChildApplication::Own);
+
+} // namespace
+
+// Every program speaks Japanese whatever the environment says (the run command sets LANG=C.UTF-8): Qt's
+// own texts, and the dates its file dialog shows. The programs it starts get the environment as it was.
+TEST(JapaneseApplication, QtsOwnDialogsSpeakJapaneseWhateverTheEnvironmentSays)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("出席データ.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2026, 6, 15), QTime(9, 5)), QFileDevice::FileModificationTime));
+    file.close();
+
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("VELMORA_CHILD_FOLDER"), folder.path());
+    QProcess child;
+    child.setWorkingDirectory(folder.path()); // not the folder an earlier test made current and removed
+    startTestChild(child, "japanese-application", environment);
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+              (QStringList{"date 2026/06/15 9:05", "heading 更新日", "button キャンセル", "locale ja_JP",
+                           "environment C.UTF-8"}));
 }

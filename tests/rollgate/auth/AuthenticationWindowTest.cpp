@@ -40,7 +40,7 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
     EXPECT_EQ(background(2, 3), QColor(255, 255, 255)); // present, odd row band
     EXPECT_EQ(background(3, 2), QColor(255, 255, 0));   // absent
 
-    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3"); // four rows, one of them a teacher
     EXPECT_EQ(control<QLineEdit>("fymd")->text(), kDate);
     EXPECT_EQ(control<QLineEdit>("fjigen")->text(), "1");
     EXPECT_EQ(control<QLineEdit>("fkamokucd")->text(), kSubject);
@@ -56,6 +56,22 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
     EXPECT_EQ(background(2, 1), QColor(255, 255, 255));
     click("Command4");
     EXPECT_EQ(column(1), (QStringList{"3003", "1002", "1004", "1001"}));
+}
+
+// 人数 is the number of students listed, as dayroll counts them: teachers and teachers' cards are left out.
+TEST_P(AuthenticationWindowTest, TheCountIsTheNumberOfStudentsListed)
+{
+    addRaw(QStringLiteral("9999900001"), QStringLiteral("08:30:00"), {}, 1, QString(""));
+    open();
+    EXPECT_EQ(grid()->rowCount(), 5);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "3");
+    window->close();
+
+    addRaw(QStringLiteral("1001"), QStringLiteral("10:00:00"), {}, 1, QString(""), 2);
+    state.context.currentPeriod = 2;
+    open();
+    EXPECT_EQ(grid()->rowCount(), 1);
+    EXPECT_EQ(control<QLineEdit>("fninsu")->text(), "1");
 }
 
 TEST_P(AuthenticationWindowTest, LatenessLimitBox)
@@ -81,6 +97,7 @@ TEST_P(AuthenticationWindowTest, LatenessLimitBox)
     dialogs.answers = {Answer::No};
     type("fchikokugndo", "5");
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("遅刻限度を変更しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No}); // Yes re-judges stored rows
     EXPECT_EQ(common::savedValue(ctx.master, common::LatenessLimit), QString());
 
     // Period 1 starts 08:50: with a limit of 5 minutes, 08:40 and 08:45 are present, 09:20 absent.
@@ -96,6 +113,7 @@ TEST_P(AuthenticationWindowTest, LateStartChange)
     dialogs.answers = {Answer::No};
     click("Command6");
     EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("遅刻時間を変更しますか？")});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_TRUE(dialogs.messages.isEmpty());
 
     for (const char* bad : {"", "0:00:00", "abc"}) {
@@ -130,19 +148,28 @@ TEST_P(AuthenticationWindowTest, DeleteRemovesThePeriodAndReturnsToIntake)
     dialogs.answers = {Answer::Yes};
     click("Command7");
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("全てのデータを削除しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::No);
     EXPECT_EQ(dialogs.messages.last(), QStringLiteral("全てのデータを削除しました"));
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 1);
     EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
     EXPECT_NE(openWindow(QStringLiteral("出席データ取込")), nullptr);
 }
 
-TEST_P(AuthenticationWindowTest, EndReturnsToIntake)
+TEST_P(AuthenticationWindowTest, EndOrTheFrameReturnsToIntake)
 {
-    open();
-    click("Command2");
-    EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
-    EXPECT_NE(openWindow(QStringLiteral("出席データ取込")), nullptr);
-    EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 4);
+    for (const bool byFrame : {false, true}) {
+        SCOPED_TRACE(byFrame ? "frame" : "終了");
+        open();
+        if (byFrame)
+            windowtesting::closeByFrame(window); // this window stands in the intake screen's place
+        else
+            click("Command2");
+        EXPECT_EQ(openWindow(QStringLiteral("出席認証")), nullptr);
+        QWidget* intake = openWindow(QStringLiteral("出席データ取込"));
+        ASSERT_NE(intake, nullptr);
+        EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 4);
+        intake->close();
+    }
 }
 
 TEST_P(AuthenticationWindowTest, PeriodAndSubjectBoxes)
@@ -151,6 +178,7 @@ TEST_P(AuthenticationWindowTest, PeriodAndSubjectBoxes)
     dialogs.answers = {Answer::No};
     type("fjigen", "3");
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("時限を変更しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::Yes); // only the box changes
     EXPECT_EQ(control<QLineEdit>("fjigen")->text(), "1");
 
     dialogs.answers = {Answer::Yes};

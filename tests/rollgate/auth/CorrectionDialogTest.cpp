@@ -90,6 +90,7 @@ TEST_P(CorrectionDialogTest, DeleteAsksAndAlwaysCloses)
     clickRow(0);
     click("Command1", dialog());
     EXPECT_EQ(dialogs.questions.last(), QStringLiteral("本当に削除しますか？"));
+    EXPECT_EQ(dialogs.defaultButtons.back(), platform::DefaultButton::No);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席データ")), 2);
 

@@ -212,6 +212,7 @@ TEST_P(Reauthentication, YesMergesByTheStudentAndTeacherRules)
     dialogs.answers = {Answer::Yes};
     EXPECT_EQ(run(), AuthenticationOutcome::Completed);
     EXPECT_EQ(dialogs.questions, QStringList{kAlready});
+    EXPECT_EQ(dialogs.defaultButtons, std::vector{platform::DefaultButton::No});
     EXPECT_EQ(dialogs.messages, QStringList{kDone});
     EXPECT_EQ(rawRows(), 0);
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")), 6);

@@ -1,4 +1,5 @@
 #include "common/SubjectPicker.h"
+#include "IntakeNames.h"
 #include "IntakeFixture.h"
 #include "ReadOnlyDatabase.h"
 #include "TableDump.h"
@@ -15,12 +16,6 @@ namespace {
 
 const QString kDone = QStringLiteral("出席データ取込終了しました。");
 const QString kOutsideTerm = QStringLiteral("データの日付が初期設定の期間外です");
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 } // namespace
 
@@ -204,6 +199,38 @@ TEST_P(ChosenFileImportTest, UnreadableLinesAreKeptInTheRejectedLinesFile)
     QFile::remove(rejectedFile);
     EXPECT_EQ(import(chosenFile(undecodable + "\r\n20260331095000,1005\r\n")), ChosenImportEnd::Stopped);
     EXPECT_FALSE(QFile::exists(rejectedFile));
+}
+
+// The chosen file's lines are checked as the reader intake checks them: a card number no raw row can hold
+// (a NUL, which PostgreSQL refuses outright, or one too long for its index) and a stamp that is not 14
+// digits of a real date and time are bad lines, kept for the operator, while the rest is recorded. No text
+// of the database server ever reaches the operator.
+TEST_P(ChosenFileImportTest, LinesTheReaderIntakeRefusesAreKeptAsBadLinesAndTheRestIsRecorded)
+{
+    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    QFile::remove(rejectedFile);
+    const QByteArray badCards = QByteArray("20260616095000,10") + '\0' + "8\r\n"
+                                + readerFile({QStringLiteral("20260616095000,%1").arg(QString(1 << 20, u'7')),
+                                              QStringLiteral("20260616095000,10\x01" "6")});
+    const QByteArray badStamps = readerFile(badStampLines());
+    const QString path = chosenFile(readerFile({QStringLiteral("stamp,card"), QStringLiteral("20260616095000,1001")})
+                                    + badCards + badStamps);
+
+    EXPECT_EQ(import(path), ChosenImportEnd::Finished);
+    EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1001|26/06/16|2|KA|09:50:00||1|")});
+    const int bad = 3 + static_cast<int>(badStampLines().size());
+    EXPECT_EQ(dialogs.messages,
+              (QStringList{QStringLiteral("取り込めない行が%1行ありました。\n%2 に保存しました。").arg(bad).arg(rejectedFile), kDone}));
+    EXPECT_EQ(fileBytes(rejectedFile), badCards + badStamps);
+
+    // A subject code no raw row can hold is told in the system's words, and nothing is recorded.
+    dialogs.messages.clear();
+    sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+    EXPECT_EQ(import(chosenFile(readerFile({QStringLiteral("20260616095000,1001")})),
+                     QStringLiteral("K") + QChar(u'\0') + QStringLiteral("A-化学")),
+              ChosenImportEnd::Stopped);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("科目コードが正しくありません")});
+    EXPECT_EQ(rawCount(), 0);
 }
 
 // The same file imported again (or a copy of it) leaves every table as the first import left it.

@@ -1,11 +1,11 @@
 #include "WindowFixture.h"
+#include "IntakeNames.h"
 #include "common/FolderMemory.h"
 #include "windows/ChosenFileImportWindow.h"
 #include <QFile>
 
 namespace {
 const QString kImport = QStringLiteral("データ取込");
-const QString kIntake = QStringLiteral("出席データ取込");
 } // namespace
 
 class ChosenFileImportScreenTest : public IntakeWindowTest {

@@ -1,4 +1,5 @@
 #include "FtpTestServer.h"
+#include "IntakeNames.h"
 #include "platform/FtpClient.h"
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@ using platform::FtpTimeouts;
 
 namespace {
 
-const QString kReaderFile = QStringLiteral("出席データ.txt");
 
 FtpTimeouts shortTimeouts()
 {

@@ -92,6 +92,18 @@ QString IntakeTest::programFile(const QString& name) const
     return QDir(platform::programFolder()).filePath(name);
 }
 
+QStringList badStampLines()
+{
+    return {QStringLiteral("ab260615084500,2001,KA,U"),   // the century is no digits
+            QStringLiteral("19260615084500,2002,KA,U"),   // a year the stored date cannot stand for
+            QStringLiteral("2026061508450,2003,KA,U"),    // 13 digits
+            QStringLiteral("202606150845001,2004,KA,U"),  // 15 digits
+            QStringLiteral(" 20260615084500,2005,KA,U"),  // a space before
+            QStringLiteral("20260229084500,2006,KA,U"),   // no 29 February in 2026
+            QStringLiteral("20260615240000,2007,KA,U"),   // hour 24
+            QStringLiteral("2026061508450x,2008,KA,U")};
+}
+
 std::unique_ptr<rollgate::FtpReaderFileService> testReaderService(int port)
 {
     platform::FtpTimeouts timeouts;

@@ -32,6 +32,10 @@ protected:
     rollgate::RollgateState state;
 };
 
+// Lines in the reader layout whose stamp is no reader stamp (not 14 digits of a real date and time from
+// 2000 to 2099); either intake keeps them as bad lines.
+QStringList badStampLines();
+
 // A reader intake service on the test server's port, with time-outs short enough for tests.
 std::unique_ptr<rollgate::FtpReaderFileService> testReaderService(int port);
 

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "IntakeNames.h"
 #include "common/FolderMemory.h"
 #include "windows/IntakeWindow.h"
 #include <QDir>
@@ -6,9 +7,6 @@
 
 namespace {
 
-const QString kIntake = QStringLiteral("出席データ取込");
-const QString kReaderFile = QStringLiteral("出席データ.txt");
-const QString kWaiting = QStringLiteral("出席データ取込開始しました。しばらくお待ちください。");
 
 // Stands in for a reader and, while the intake waits on it, does what an impatient operator would.
 class ImpatientService : public rollgate::ReaderFileService {

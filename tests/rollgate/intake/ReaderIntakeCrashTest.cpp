@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "IntakeNames.h"
 #include "TestChild.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/Dialogs.h"
@@ -14,19 +15,21 @@
 
 namespace {
 
-const QString kReaderFile = QStringLiteral("出席データ.txt");
 
 // The child: one intake as rollgate runs it, on the databases and reader the test names in the environment.
 // Messages go to stdout instead of a window.
 class PrintedDialogs : public platform::DialogSeam {
 public:
     void message(const QString& text, const QString&) override { std::printf("message %s\n", qPrintable(text)); }
-    platform::Answer askYesNo(const QString& text, const QString& title) override
+    platform::Answer askYesNo(const QString& text, const QString& title, platform::DefaultButton) override
     {
         message(text, title);
         return platform::Answer::No;
     }
-    platform::Answer askYesNoCancel(const QString& text, const QString& title) override { return askYesNo(text, title); }
+    platform::Answer askYesNoCancel(const QString& text, const QString& title, platform::DefaultButton button) override
+    {
+        return askYesNo(text, title, button);
+    }
     std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
@@ -60,6 +63,7 @@ int runIntakeChild()
     SilentIntakeProgress progress;
     const rollgate::IntakeResult result =
         rollgate::ImportReaderTouches(state, qEnvironmentVariable("VELMORA_CHILD_MACHINE"), *readers, progress);
+    std::printf("recorded %d\n", result.recorded);
     std::fflush(stdout);
     return result.end == rollgate::IntakeEnd::Finished ? 0 : 1;
 }
@@ -201,6 +205,100 @@ TEST_P(ReaderIntakeCrashTest, TwoIntakesAtOnceBothSucceed)
     EXPECT_EQ(a.exitCode(), 0) << a.readAllStandardOutput().toStdString();
     EXPECT_EQ(b.exitCode(), 0) << b.readAllStandardOutput().toStdString();
     EXPECT_EQ(rawRows(), expected);
+}
+
+// Two intakes of one terminal folder (two staff PCs, or a double click) run into each other at a file the
+// first has renamed: the second takes it whole before the first reads it, or the second waits while the
+// first stores and deletes it. A file that vanished under an intake is passed over, and round after round
+// every touch is recorded once and the bad line kept once.
+TEST_P(ReaderIntakeCrashTest, TwoIntakesOfOneFolderRecordEachLineOnce)
+{
+    const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
+    QDir().mkpath(terminals);
+    setReaderSettings(QString(), QString(), QString(), folder.filePath(QStringLiteral("terminals")));
+    const QString rejectedFile = programFile(rollgate::kRejectedLinesFileName);
+    const QByteArray all = QByteArray("recorded ") + QByteArray::number(lines.size() - 1); // but the bad line
+    struct Case {
+        const char* name;
+        const char* firstPausesAt;
+        bool secondFinishesFirst; // else it waits for the first's unit of work
+        QByteArray firstRecorded;
+        QByteArray secondRecorded;
+    };
+    for (const Case& c : {Case{"the second takes the file whole", "intake-after-rename", true, "recorded 0", all},
+                          Case{"the second waits for the first's store", "intake-before-commit", false, all,
+                               "recorded 0"}}) {
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE(QStringLiteral("%1, round %2").arg(QLatin1String(c.name)).arg(round).toStdString());
+            sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+            sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
+            QFile::remove(rejectedFile);
+            QFile file(terminals + u'/' + kReaderFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(readerFile(lines));
+            file.close();
+
+            const QByteArray pause = QByteArray(c.firstPausesAt);
+            QProcess first;
+            QProcess second;
+            startTestChild(first, "reader-intake",
+                           childEnvironment(QStringLiteral("usb"), 0, QString::fromLatin1(pause + "=pause")));
+            ASSERT_TRUE(waitForChildLine(first, "paused " + pause));
+            startTestChild(second, "reader-intake",
+                           childEnvironment(QStringLiteral("usb"), 0, QStringLiteral("intake-store-begins=announce")));
+            if (c.secondFinishesFirst)
+                ASSERT_TRUE(second.waitForFinished(60000));
+            else
+                ASSERT_TRUE(waitForChildLine(second, "at intake-store-begins"));
+            first.write("go\n");
+            ASSERT_TRUE(first.waitForFinished(60000));
+            ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(60000));
+            const QByteArray firstSaid = first.readAllStandardOutput();
+            const QByteArray secondSaid = second.readAllStandardOutput();
+            EXPECT_EQ(first.exitCode(), 0) << firstSaid.toStdString();
+            EXPECT_EQ(second.exitCode(), 0) << secondSaid.toStdString();
+            EXPECT_TRUE(firstSaid.contains(c.firstRecorded + '\n')) << firstSaid.toStdString();
+            EXPECT_TRUE(secondSaid.contains(c.secondRecorded + '\n')) << secondSaid.toStdString();
+            EXPECT_EQ(rawRows(), expected);
+            QFile rejected(rejectedFile);
+            ASSERT_TRUE(rejected.open(QIODevice::ReadOnly));
+            EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
+            EXPECT_EQ(QDir(terminals).entryList(QDir::Files), QStringList{kReaderFile});
+        }
+    }
+}
+
+// The stored lines are on disk before their file is deleted: the unit of work that stores a file commits
+// durably, and only then does the intake delete the file, from a reader or a terminal folder alike.
+TEST_P(ReaderIntakeCrashTest, TheCommitIsDurableBeforeTheFileIsDeleted)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
+    QDir().mkpath(terminals);
+    setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), folder.filePath(QStringLiteral("terminals")));
+    for (const QString& machine : {QStringLiteral("1"), QStringLiteral("usb")}) {
+        SCOPED_TRACE(machine.toStdString());
+        if (machine == rollgate::kUsbWord) {
+            QFile file(terminals + u'/' + kReaderFile);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(readerFile(lines));
+        } else {
+            server.putFile(kReaderFile, readerFile(lines));
+        }
+        QProcess child;
+        startTestChild(child, "reader-intake",
+                       childEnvironment(machine, server.port(),
+                                        QStringLiteral("intake-before-commit=announce;durable-commit=announce;"
+                                                       "intake-before-delete=announce")));
+        ASSERT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0);
+        QList<QByteArray> steps;
+        for (const QByteArray& line : child.readAllStandardOutput().split('\n'))
+            if (line.startsWith("at "))
+                steps << line;
+        EXPECT_EQ(steps, (QList<QByteArray>{"at intake-before-commit", "at durable-commit", "at intake-before-delete"}));
+    }
 }
 
 VELMORA_ON_BOTH_ENGINES(ReaderIntakeCrashTest);

@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "IntakeNames.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
@@ -13,8 +14,6 @@ using rollgate::ImportReaderTouches;
 
 namespace {
 
-const QString kReaderFile = QStringLiteral("出席データ.txt");
-const QString kWaiting = QStringLiteral("出席データ取込開始しました。しばらくお待ちください。");
 const QString kNetwork = QStringLiteral("ネットワークを確認してください");
 const QString kCheckSettings = QStringLiteral("初期設定を確認してください");
 const QString kTaken = QStringLiteral("出席データ_取込中.txt");
@@ -27,12 +26,6 @@ const QStringList kTwoTouches = {QStringLiteral("20260615084500,1001,KA,U1"),
                                  QStringLiteral("20260615085512,1002,,U2")};
 const QStringList kTwoRows = {QStringLiteral("1001|26/06/15|1|KA|08:45:00||1|"),
                               QStringLiteral("1002|26/06/15|1|MA|08:55:12||2|遅刻")};
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 void writeFile(const QString& path, const QByteArray& content)
 {
@@ -63,11 +56,12 @@ public:
     }
     bool rename(const rollgate::ReaderAddress& reader, const QByteArray& from, const QByteArray& to) override
     {
-        return m_real->rename(reader, from, to);
+        return !refuseRename && m_real->rename(reader, from, to);
     }
     std::function<void(int)> afterDownload;
     int downloads = 0;
     bool failRemove = false;
+    bool refuseRename = false; // as a reader that refuses RNFR now and then
 
 private:
     std::unique_ptr<rollgate::FtpReaderFileService> m_real;
@@ -268,6 +262,56 @@ TEST_P(ReaderIntakeTest, AFileReadAgainAfterAFailedDeletionDoesNotBringBackAnAut
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")), authenticated);
     EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+}
+
+// A reader that refused the rename has its file stored under its own name; when the deletion then fails,
+// the next intake renames the file. What was stored is known by the reader and the content, so a lesson
+// authenticated in between does not come back, round after round.
+TEST_P(ReaderIntakeTest, AFileStoredUnderItsOwnNameIsKnownAfterTheNextIntakeRenamesIt)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    WatchedService service(server.port());
+    setReaderSettings(QStringLiteral("127.0.0"), server.login(), QString(), QString());
+    addSubject(QStringLiteral("KA"), QStringLiteral("化学"));
+    SilentProgress quiet;
+    auto authenticated = [&] { return count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")); };
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        // Periods 1, 2, 3 (ending 09:40, 10:40, 11:40) in turn, one lesson a round: hh:45, hh:46, hh:47.
+        const QString hour = QStringLiteral("%1").arg(7 + round, 2, 10, QLatin1Char('0'));
+        auto line = [&](int minute, const char* card) {
+            return QStringLiteral("20260615") + hour + QString::number(minute) + QStringLiteral("0") + QString::number(round)
+                   + u',' + QLatin1String(card) + QStringLiteral(",KA,U");
+        };
+        const QByteArray stored = readerFile({line(45, "1001"), line(46, "1002")});
+        server.putFile(kReaderFile, stored);
+        service.refuseRename = true;
+        service.failRemove = true;
+        dialogs.messages.clear();
+        ASSERT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{kNetwork + QStringLiteral("\n読取装置との通信が途中で切れました\n") + kStoredNotDeleted});
+        ASSERT_EQ(rawCount(), 2);
+
+        const rollgate::LessonKey lesson{QStringLiteral("26/06/15"), round, QStringLiteral("KA")};
+        ASSERT_EQ(rollgate::AuthenticateLesson(ctx, lesson, lesson, quiet), rollgate::AuthenticationOutcome::Completed);
+        const int before = authenticated();
+
+        // The reader took one more touch; this time the rename goes through.
+        server.putFile(kReaderFile, stored + readerFile({line(47, "1003")}));
+        service.refuseRename = false;
+        service.failRemove = false;
+        dialogs.messages.clear();
+        ASSERT_EQ(ImportReaderTouches(state, QStringLiteral("1"), service, progress).end, IntakeEnd::Finished);
+        EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1003|26/06/15|") + QString::number(round) + QStringLiteral("|KA|")
+                                             + hour + QStringLiteral(":47:0") + QString::number(round) + QStringLiteral("||1|")});
+        EXPECT_EQ(authenticated(), before);
+        EXPECT_EQ(server.rawNames(), QList<QByteArray>{});
+        EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+        sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+    }
 }
 
 TEST_P(ReaderIntakeTest, AFailedCommitLeavesTheLinesOnTheReaderAndRejectedLinesAreWrittenOnceAfterTheCommit)
@@ -482,6 +526,27 @@ TEST_P(ReaderIntakeTest, LinesThatCannotBeRecordedAreSkippedCountedAndKeptAsRead
                                            + QByteArray("20260615084500,10\x00" "8,KA,U8\r\n", 27) + undecodable);
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("取り込めない行が8行ありました。\n%1 に保存しました。").arg(rejectedFile)});
+}
+
+// The whole stamp is checked: a line whose stamp is not 14 digits of a real date and time is kept as a bad
+// line, not recorded under a date its first characters were never asked about.
+TEST_P(ReaderIntakeTest, AStampThatIsNotFourteenDigitsOfARealDateAndTimeIsABadLine)
+{
+    const QStringList bad = badStampLines();
+    writeFile(terminals() + u'/' + kReaderFile,
+              readerFile(QStringList{QStringLiteral("20260615084500,1001,KA,U1")} + bad
+                         + QStringList{QStringLiteral("20280229084500,1002,KA,U2")}));
+    setReaderSettings(QString(), QString(), QString(), terminals());
+    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    QFile::remove(rejectedFile);
+
+    const rollgate::IntakeResult result = fromFolders();
+
+    EXPECT_EQ(result.end, IntakeEnd::Finished);
+    EXPECT_EQ(result.rejected, bad.size());
+    EXPECT_EQ(rawRows(), (QStringList{QStringLiteral("1001|26/06/15|1|KA|08:45:00||1|"),
+                                      QStringLiteral("1002|28/02/29|1|KA|08:45:00||1|")}));
+    EXPECT_EQ(fileBytes(rejectedFile), readerFile(bad));
 }
 
 TEST_P(ReaderIntakeTest, TheFolderIntakeReadsAndEmptiesEveryTouchFileBelowTheDataFolder)
