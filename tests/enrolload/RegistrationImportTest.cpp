@@ -1,5 +1,7 @@
 #include "EnrolloadFixture.h"
 #include "routines/RegistrationImport.h"
+#include "HeldDatabase.h"
+#include <optional>
 
 using enrolload::ImportEnd;
 using importfiles::cp932;
@@ -83,8 +85,7 @@ TEST_P(RegistrationImportTest, ABrokenFileIsRefusedWithItsLineAndEveryRegistrati
 
 TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeavesEveryRegistration)
 {
-    const bool sqlite = engine() == platform::Engine::SQLite;
-    QSqlDatabase other;
+    std::optional<HeldDatabase> held;
     const struct {
         const char* fault;
         std::function<void()> arrange;
@@ -98,11 +99,7 @@ TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeav
          QStringLiteral("データベースエラー: ")},
         {"another program holds the database",
          [&] {
-             other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other"));
-             platform::runSql(other, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-             if (!sqlite)
-                 platform::runSql(other, QStringLiteral("LOCK TABLE 履修データ IN ACCESS EXCLUSIVE MODE"));
-             sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("SET lock_timeout = 1"));
+             held.emplace(ctx.attendanceConnectionString, QStringLiteral("履修データ"), ctx.attendance);
          },
          QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。\n")},
     };
@@ -113,11 +110,7 @@ TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeav
         EXPECT_EQ(import(cp932({QStringLiteral("1001,KA,80"), QStringLiteral("1002,KA,70")})), ImportEnd::Refused);
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages.at(0).startsWith(kRefused + u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
-        if (other.isOpen()) {
-            platform::runSql(other, QStringLiteral("ROLLBACK"));
-            other = QSqlDatabase();
-            platform::closeDatabase(QStringLiteral("other"));
-        }
+        held.reset();
         EXPECT_EQ(registrations(), kBefore);
     }
 }

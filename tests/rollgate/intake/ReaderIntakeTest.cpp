@@ -1,5 +1,6 @@
 #include "IntakeFixture.h"
 #include "IntakeNames.h"
+#include "HeldDatabase.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
@@ -613,7 +614,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
         std::function<void()> arrange;
         QString reason;
     };
-    QSqlDatabase other;
+    std::optional<HeldDatabase> held;
     const bool sqlite = engine() == platform::Engine::SQLite;
     const std::vector<Case> cases = {
         {"read-only",
@@ -625,11 +626,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
         {"in use",
          [&] {
              // Another program holds the write lock, and this one does not wait for it.
-             other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other"));
-             platform::runSql(other, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-             if (!sqlite)
-                 platform::runSql(other, QStringLiteral("LOCK TABLE 出席データ IN ACCESS EXCLUSIVE MODE"));
-             sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA busy_timeout = 0") : QStringLiteral("SET lock_timeout = 1"));
+             held.emplace(ctx.attendanceConnectionString, QStringLiteral("出席データ"), ctx.attendance);
          },
          QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。")},
     };
@@ -645,11 +642,7 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
         EXPECT_TRUE(dialogs.messages.at(0).contains(u'\n' + c.reason + u'\n')) << dialogs.messages.at(0).toStdString();
 
         sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = OFF") : QStringLiteral("RESET ALL"));
-        if (other.isOpen()) {
-            platform::runSql(other, QStringLiteral("ROLLBACK"));
-            other = QSqlDatabase();
-            platform::closeDatabase(QStringLiteral("other"));
-        }
+        held.reset();
         EXPECT_EQ(fromFolders().end, IntakeEnd::Finished); // the file waited under its taken name
         EXPECT_EQ(rawRows(), kTwoRows);
         sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
