@@ -1,6 +1,7 @@
 #include "NativeLimit.h"
 
 #include "common/schema/Schema.h"
+#include "platform/NativeStatements.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -88,23 +89,6 @@ void appendCopyValue(QByteArray& out, const QVariant& value)
         default: out += c;
         }
     }
-}
-
-// One element of an array's text form: quoted, backslash and double quote escaped; NULL unquoted.
-void appendArrayElement(QByteArray& out, const QVariant& value)
-{
-    const QByteArray text = textOf(value);
-    if (text.isNull()) {
-        out += "NULL";
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    out += '"';
 }
 
 QString postgresType(const QString& table, const QString& column)
@@ -270,7 +254,7 @@ void NativeWriter::encodeByKey(EncodedUnit& unit, const TableChange& change, boo
             for (const QVariantList* row : members) {
                 if (array.size() > 1)
                     array += ',';
-                appendArrayElement(array, (*row)[at]);
+                platform::appendArrayElement(array, textOf((*row)[at]));
             }
             array += '}';
             statement.arrays.push_back(std::move(array));
