@@ -1,6 +1,7 @@
 #include "NativeLimit.h"
 
 #include "common/schema/Schema.h"
+#include "platform/NativeStatements.h"
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -9,11 +10,15 @@ namespace bench {
 
 namespace {
 
-QString columnList(const TableRows& table)
+using platform::Engine;
+
+QString sqlName(const QString& name) { return common::schema::sqlName(name); }
+
+QString nameList(const QStringList& columns)
 {
     QStringList names;
-    for (const QString& column : table.columns)
-        names << common::schema::sqlName(column);
+    for (const QString& column : columns)
+        names << sqlName(column);
     return names.join(QStringLiteral(", "));
 }
 
@@ -28,14 +33,53 @@ void sqliteExec(sqlite3* db, const char* sql)
     sqliteCheck(db, sqlite3_exec(db, sql, nullptr, nullptr, nullptr), sql);
 }
 
+[[noreturn]] void pgFail(PGconn* db, const QString& what)
+{
+    throw platform::Failure(QStringLiteral("PostgreSQL %1: %2").arg(what, QString::fromUtf8(PQerrorMessage(db))));
+}
+
+void pgExec(PGconn* db, const char* sql)
+{
+    PGresult* result = PQexec(db, sql);
+    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    PQclear(result);
+    if (!ok)
+        pgFail(db, QLatin1String(sql));
+}
+
+// A value's text for PostgreSQL; a null QByteArray for NULL.
+QByteArray textOf(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    QByteArray text = value.toString().toUtf8();
+    return text.isNull() ? QByteArray("") : text;
+}
+
+BoundValue boundValue(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return {BoundValue::Kind::Whole, value.toLongLong(), 0, {}};
+    case QMetaType::Double:
+        return {BoundValue::Kind::Real, 0, value.toDouble(), {}};
+    default:
+        return {BoundValue::Kind::Text, 0, 0, textOf(value)};
+    }
+}
+
 // One value in COPY's text format: \N for NULL, the four characters COPY treats specially escaped.
 void appendCopyValue(QByteArray& out, const QVariant& value)
 {
-    if (value.isNull()) {
+    const QByteArray text = textOf(value);
+    if (text.isNull()) {
         out += "\\N";
         return;
     }
-    const QByteArray text = value.toString().toUtf8();
     for (const char c : text) {
         switch (c) {
         case '\\': out += "\\\\"; break;
@@ -47,20 +91,20 @@ void appendCopyValue(QByteArray& out, const QVariant& value)
     }
 }
 
-void pgExec(PGconn* db, const char* sql)
+QString postgresType(const QString& table, const QString& column)
 {
-    PGresult* result = PQexec(db, sql);
-    const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-    PQclear(result);
-    if (!ok)
-        throw platform::Failure(QStringLiteral("PostgreSQL %1: %2").arg(QLatin1String(sql), QString::fromUtf8(PQerrorMessage(db))));
+    if (const common::schema::TableDef* def = common::schema::findTable(table))
+        for (const common::schema::ColumnDef& c : def->columns)
+            if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                return platform::columnTypeName(c.type, Engine::PostgreSQL);
+    throw platform::Failure(QStringLiteral("no column %1 in %2").arg(column, table));
 }
 
 } // namespace
 
 NativeWriter::NativeWriter(const platform::ConnectionSpec& spec) : m_engine(spec.engine)
 {
-    if (m_engine == platform::Engine::SQLite) {
+    if (m_engine == Engine::SQLite) {
         if (sqlite3_open_v2(spec.dataSource.toUtf8().constData(), &m_sqlite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             throw platform::Failure(QStringLiteral("SQLite: cannot open %1").arg(spec.dataSource));
         // The same settings the platform gives its own connections (WAL is kept in the file).
@@ -81,112 +125,259 @@ NativeWriter::NativeWriter(const platform::ConnectionSpec& spec) : m_engine(spec
 
 NativeWriter::~NativeWriter()
 {
+    for (auto& [sql, statement] : m_prepared)
+        sqlite3_finalize(statement);
     if (m_sqlite)
         sqlite3_close(m_sqlite);
     if (m_postgres)
         PQfinish(m_postgres);
 }
 
-Timing NativeWriter::write(const std::vector<TableRows>& tables)
+int NativeWriter::serverProcess() const { return m_postgres ? PQbackendPID(m_postgres) : 0; }
+
+EncodedStatement NativeWriter::encodeInsert(const QString& table, const QStringList& columns,
+                                            const std::vector<QVariantList>& rows) const
 {
-    const Stopwatch watch;
-    if (m_engine == platform::Engine::SQLite)
-        writeSqlite(tables);
-    else
-        writePostgres(tables);
-    return watch.elapsed();
+    EncodedStatement statement;
+    if (m_engine == Engine::SQLite) {
+        statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                            .arg(sqlName(table), nameList(columns), QStringList(columns.size(), QStringLiteral("?")).join(u','))
+                            .toUtf8();
+        for (const QVariantList& row : rows) {
+            std::vector<BoundValue>& values = statement.rows.emplace_back();
+            for (const QVariant& value : row)
+                values.push_back(boundValue(value));
+        }
+        return statement;
+    }
+    statement.sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(sqlName(table), nameList(columns)).toUtf8();
+    for (const QVariantList& row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                statement.copyData += '\t';
+            appendCopyValue(statement.copyData, row[i]);
+        }
+        statement.copyData += '\n';
+    }
+    return statement;
 }
 
-void NativeWriter::writeSqlite(const std::vector<TableRows>& tables)
+EncodedUnit NativeWriter::encodeInserts(const std::vector<TableRows>& tables) const
 {
-    sqliteExec(m_sqlite, "BEGIN");
-    try {
-        for (const TableRows& table : tables) {
-            const QByteArray sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(common::schema::sqlName(table.table), columnList(table),
-                                            QStringList(table.columns.size(), QStringLiteral("?")).join(u','))
-                                       .toUtf8();
-            sqlite3_stmt* insert = nullptr;
-            sqliteCheck(m_sqlite, sqlite3_prepare_v2(m_sqlite, sql.constData(), -1, &insert, nullptr), "prepare");
-            std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> guard(insert, sqlite3_finalize);
-            QByteArray text;
-            for (const QVariantList& row : table.rows) {
-                for (int i = 0; i < row.size(); ++i) {
-                    const QVariant& value = row[i];
-                    int rc = SQLITE_OK;
-                    if (value.isNull()) {
-                        rc = sqlite3_bind_null(insert, i + 1);
-                    } else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
-                        rc = sqlite3_bind_int64(insert, i + 1, value.toLongLong());
-                    } else if (value.typeId() == QMetaType::Double) {
-                        rc = sqlite3_bind_double(insert, i + 1, value.toDouble());
-                    } else {
-                        text = value.toString().toUtf8();
-                        rc = sqlite3_bind_text(insert, i + 1, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-                    }
-                    sqliteCheck(m_sqlite, rc, "bind");
-                }
-                sqliteCheck(m_sqlite, sqlite3_step(insert), "step");
-                sqlite3_reset(insert);
-            }
+    EncodedUnit unit;
+    for (const TableRows& table : tables)
+        unit.statements.push_back(encodeInsert(table.table, table.columns, table.rows));
+    return unit;
+}
+
+EncodedUnit NativeWriter::encodeChanges(const std::vector<TableChange>& tables) const
+{
+    EncodedUnit unit;
+    for (const TableChange& change : tables) {
+        if (!change.deleted.empty())
+            encodeByKey(unit, change, false);
+        if (!change.changed.empty())
+            encodeByKey(unit, change, true);
+        if (!change.inserted.empty())
+            unit.statements.push_back(encodeInsert(change.table, change.columns, change.inserted));
+    }
+    return unit;
+}
+
+// SQLite: one prepared statement run for each row ("IS" matches a Null key part). PostgreSQL: one statement
+// per table and pattern of Null key parts, the rows' values as one array a column behind a sub-select, so
+// that the server looks each row up by the key's index (as the platform's bulk update does).
+void NativeWriter::encodeByKey(EncodedUnit& unit, const TableChange& change, bool update) const
+{
+    const std::vector<QVariantList>& rows = update ? change.changed : change.deleted;
+    const int set = update ? static_cast<int>(change.changedColumns.size()) : 0;
+    if (m_engine == Engine::SQLite) {
+        QStringList assignments;
+        for (const QString& column : change.changedColumns)
+            assignments << sqlName(column) + QStringLiteral(" = ?");
+        QStringList conditions;
+        for (const QString& column : change.key)
+            conditions << sqlName(column) + QStringLiteral(" IS ?");
+        const QString where = conditions.join(QStringLiteral(" AND "));
+        EncodedStatement statement;
+        statement.sql = (update ? QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlName(change.table), assignments.join(u','), where)
+                                : QStringLiteral("DELETE FROM %1 WHERE %2").arg(sqlName(change.table), where))
+                            .toUtf8();
+        for (const QVariantList& row : rows) {
+            std::vector<BoundValue>& values = statement.rows.emplace_back();
+            for (const QVariant& value : row)
+                values.push_back(boundValue(value));
         }
-        sqliteExec(m_sqlite, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(m_sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        unit.statements.push_back(std::move(statement));
+        return;
+    }
+    // Rows grouped by which key parts are Null.
+    std::map<QList<bool>, std::vector<const QVariantList*>> groups;
+    for (const QVariantList& row : rows) {
+        QList<bool> nulls;
+        for (int k = 0; k < change.key.size(); ++k)
+            nulls << row[set + k].isNull();
+        groups[nulls].push_back(&row);
+    }
+    for (const auto& [nulls, members] : groups) {
+        QStringList arrays, names, assignments, conditions;
+        std::vector<int> sent; // positions in the row, in the statement's order
+        const auto addArray = [&](const QString& column, int at) {
+            sent.push_back(at);
+            arrays << QStringLiteral("(SELECT $%1::%2[])").arg(sent.size()).arg(postgresType(change.table, column));
+            names << QStringLiteral("p%1").arg(sent.size());
+        };
+        for (int c = 0; c < set; ++c) {
+            addArray(change.changedColumns[c], c);
+            assignments << QStringLiteral("%1 = v.p%2").arg(sqlName(change.changedColumns[c])).arg(sent.size());
+        }
+        for (int k = 0; k < change.key.size(); ++k) {
+            if (nulls[k]) {
+                conditions << QStringLiteral("u.%1 IS NULL").arg(sqlName(change.key[k]));
+                continue;
+            }
+            addArray(change.key[k], set + k);
+            conditions << QStringLiteral("u.%1 = v.p%2").arg(sqlName(change.key[k])).arg(sent.size());
+        }
+        const QString source = QStringLiteral("unnest(%1) AS v(%2)").arg(arrays.join(QStringLiteral(", ")), names.join(u','));
+        const QString where = conditions.join(QStringLiteral(" AND "));
+        EncodedStatement statement;
+        if (update)
+            statement.sql = QStringLiteral("UPDATE %1 AS u SET %2 FROM %3 WHERE %4")
+                                .arg(sqlName(change.table), assignments.join(QStringLiteral(", ")), source, where).toUtf8();
+        else if (!arrays.isEmpty())
+            statement.sql = QStringLiteral("DELETE FROM %1 AS u USING %2 WHERE %3").arg(sqlName(change.table), source, where).toUtf8();
+        else
+            statement.sql = QStringLiteral("DELETE FROM %1 AS u WHERE %2").arg(sqlName(change.table), where).toUtf8();
+        for (const int at : sent) {
+            QByteArray array = "{";
+            for (const QVariantList* row : members) {
+                if (array.size() > 1)
+                    array += ',';
+                platform::appendArrayElement(array, textOf((*row)[at]));
+            }
+            array += '}';
+            statement.arrays.push_back(std::move(array));
+        }
+        unit.statements.push_back(std::move(statement));
     }
 }
 
-void NativeWriter::writePostgres(const std::vector<TableRows>& tables)
+Timing NativeWriter::write(const EncodedUnit& unit)
 {
+    const Stopwatch watch({serverProcess()});
+    run(unit);
+    return watch.elapsed();
+}
+
+void NativeWriter::run(const EncodedUnit& unit)
+{
+    if (m_engine == Engine::SQLite) {
+        sqliteExec(m_sqlite, "BEGIN");
+        try {
+            for (const EncodedStatement& statement : unit.statements)
+                runSqlite(statement);
+            sqliteExec(m_sqlite, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(m_sqlite, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return;
+    }
     pgExec(m_postgres, "BEGIN");
     try {
-        for (const TableRows& table : tables) {
-            const QByteArray sql =
-                QStringLiteral("COPY %1 (%2) FROM STDIN").arg(common::schema::sqlName(table.table), columnList(table)).toUtf8();
-            PGresult* started = PQexec(m_postgres, sql.constData());
-            const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
-            PQclear(started);
-            if (!copying)
-                throw platform::Failure(QStringLiteral("PostgreSQL COPY: %1").arg(QString::fromUtf8(PQerrorMessage(m_postgres))));
-            // Sent in pieces of about 64 KiB, as psql does.
-            QByteArray buffer;
-            const auto send = [&] {
-                if (PQputCopyData(m_postgres, buffer.constData(), static_cast<int>(buffer.size())) != 1)
-                    throw platform::Failure(QStringLiteral("PostgreSQL COPY: %1").arg(QString::fromUtf8(PQerrorMessage(m_postgres))));
-                buffer.clear();
-            };
-            for (const QVariantList& row : table.rows) {
-                for (int i = 0; i < row.size(); ++i) {
-                    if (i > 0)
-                        buffer += '\t';
-                    appendCopyValue(buffer, row[i]);
-                }
-                buffer += '\n';
-                if (buffer.size() >= 65536)
-                    send();
-            }
-            if (!buffer.isEmpty())
-                send();
-            if (PQputCopyEnd(m_postgres, nullptr) != 1)
-                throw platform::Failure(QStringLiteral("PostgreSQL COPY: %1").arg(QString::fromUtf8(PQerrorMessage(m_postgres))));
-            bool ok = true;
-            QString error;
-            while (PGresult* result = PQgetResult(m_postgres)) {
-                if (PQresultStatus(result) != PGRES_COMMAND_OK) {
-                    ok = false;
-                    error = QString::fromUtf8(PQresultErrorMessage(result));
-                }
-                PQclear(result);
-            }
-            if (!ok)
-                throw platform::Failure(QStringLiteral("PostgreSQL COPY into %1: %2").arg(table.table, error));
-        }
+        for (const EncodedStatement& statement : unit.statements)
+            runPostgres(statement);
         pgExec(m_postgres, "COMMIT");
     } catch (...) {
         PQclear(PQexec(m_postgres, "ROLLBACK"));
         throw;
     }
+}
+
+sqlite3_stmt* NativeWriter::sqliteStatement(const QByteArray& sql)
+{
+    sqlite3_stmt*& statement = m_prepared[sql];
+    if (!statement)
+        sqliteCheck(m_sqlite, sqlite3_prepare_v3(m_sqlite, sql.constData(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr),
+                    "prepare");
+    return statement;
+}
+
+void NativeWriter::runSqlite(const EncodedStatement& encoded)
+{
+    sqlite3_stmt* statement = sqliteStatement(encoded.sql);
+    for (const std::vector<BoundValue>& row : encoded.rows) {
+        for (int i = 0; i < static_cast<int>(row.size()); ++i) {
+            const BoundValue& value = row[size_t(i)];
+            int rc = SQLITE_OK;
+            switch (value.kind) {
+            case BoundValue::Kind::Null: rc = sqlite3_bind_null(statement, i + 1); break;
+            case BoundValue::Kind::Whole: rc = sqlite3_bind_int64(statement, i + 1, value.whole); break;
+            case BoundValue::Kind::Real: rc = sqlite3_bind_double(statement, i + 1, value.real); break;
+            case BoundValue::Kind::Text:
+                rc = sqlite3_bind_text(statement, i + 1, value.text.constData(), static_cast<int>(value.text.size()), SQLITE_STATIC);
+                break;
+            }
+            sqliteCheck(m_sqlite, rc, "bind");
+        }
+        const int rc = sqlite3_step(statement);
+        sqlite3_reset(statement);
+        sqliteCheck(m_sqlite, rc, "step");
+    }
+}
+
+QByteArray NativeWriter::postgresName(const QByteArray& sql, int parameters)
+{
+    QByteArray& name = m_names[sql];
+    if (name.isEmpty()) {
+        const QByteArray candidate = "bench_" + QByteArray::number(m_names.size());
+        PGresult* result = PQprepare(m_postgres, candidate.constData(), sql.constData(), parameters, nullptr);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok)
+            pgFail(m_postgres, QStringLiteral("prepare"));
+        name = candidate;
+    }
+    return name;
+}
+
+void NativeWriter::runPostgres(const EncodedStatement& statement)
+{
+    if (!statement.sql.startsWith("COPY")) {
+        const int count = static_cast<int>(statement.arrays.size());
+        std::vector<const char*> parameters;
+        for (const QByteArray& array : statement.arrays)
+            parameters.push_back(array.constData());
+        const QByteArray name = postgresName(statement.sql, count);
+        PGresult* result = PQexecPrepared(m_postgres, name.constData(), count, parameters.data(), nullptr, nullptr, 0);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok)
+            pgFail(m_postgres, QString::fromUtf8(statement.sql));
+        return;
+    }
+    PGresult* started = PQexec(m_postgres, statement.sql.constData());
+    const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+    PQclear(started);
+    if (!copying)
+        pgFail(m_postgres, QStringLiteral("COPY"));
+    // Sent in pieces of 64 KiB, as psql does.
+    constexpr qsizetype kPiece = 64 * 1024;
+    const QByteArray& data = statement.copyData;
+    for (qsizetype at = 0; at < data.size(); at += kPiece)
+        if (PQputCopyData(m_postgres, data.constData() + at, static_cast<int>(std::min(kPiece, data.size() - at))) != 1)
+            pgFail(m_postgres, QStringLiteral("COPY"));
+    if (PQputCopyEnd(m_postgres, nullptr) != 1)
+        pgFail(m_postgres, QStringLiteral("COPY"));
+    QString error;
+    while (PGresult* result = PQgetResult(m_postgres)) {
+        if (PQresultStatus(result) != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(result));
+        PQclear(result);
+    }
+    if (!error.isEmpty())
+        throw platform::Failure(QStringLiteral("PostgreSQL %1: %2").arg(QString::fromUtf8(statement.sql), error));
 }
 
 } // namespace bench

@@ -17,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlRecord>
 
@@ -48,11 +49,24 @@ const QString kRawBackup = QStringLiteral("bench_bak_raw");
 
 double seconds(const QElapsedTimer& timer) { return timer.nsecsElapsed() / 1e9; }
 
-double threadCpuSeconds()
+double processCpuSeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+// The CPU time of these processes of this machine so far (the scheduler's count, in nanoseconds); a process
+// that cannot be read (a server elsewhere) counts nothing.
+double processesCpuSeconds(const std::vector<int>& processes)
+{
+    double total = 0;
+    for (const int process : processes) {
+        QFile file(QStringLiteral("/proc/%1/schedstat").arg(process));
+        if (process > 0 && file.open(QIODevice::ReadOnly))
+            total += file.readAll().split(' ').value(0).toDouble() / 1e9;
+    }
+    return total;
 }
 
 class QuietIntakeProgress : public rollgate::IntakeProgress {
@@ -88,8 +102,17 @@ int scalarInt(const QSqlDatabase& db, const QString& sql, const QVariantList& va
 
 } // namespace
 
-Stopwatch::Stopwatch() : m_cpu(threadCpuSeconds()) { m_wall.start(); }
-Timing Stopwatch::elapsed() const { return {seconds(m_wall), threadCpuSeconds() - m_cpu}; }
+Stopwatch::Stopwatch(std::vector<int> serverProcesses)
+    : m_cpu(processCpuSeconds()), m_servers(std::move(serverProcesses)), m_serverCpu(processesCpuSeconds(m_servers))
+{
+    m_wall.start();
+}
+
+Timing Stopwatch::elapsed() const
+{
+    const double wall = seconds(m_wall);
+    return {wall, processCpuSeconds() - m_cpu, processesCpuSeconds(m_servers) - m_serverCpu};
+}
 
 QString createPostgresDatabase(const QString& server, const QString& name)
 {
@@ -187,6 +210,7 @@ EngineBench::EngineBench(Engine engine, const QString& folder, const QString& po
 EngineBench::~EngineBench()
 {
     m_native.reset();
+    m_fair.reset();
     m_scratch = QSqlDatabase();
     m_state.context.master = QSqlDatabase();
     m_state.context.attendance = QSqlDatabase();
@@ -324,7 +348,7 @@ Timing EngineBench::intake(rollgate::IntakeResult& result)
 {
     rollgate::FtpReaderFileService readers;
     QuietIntakeProgress progress;
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({m_state.context.attendance}));
     result = rollgate::ImportReaderTouches(m_state, rollgate::kUsbWord, readers, progress);
     return watch.elapsed();
 }
@@ -354,11 +378,20 @@ Timing EngineBench::intakeOldWay(int& lines)
     }
     lines = static_cast<int>(slice.size());
     // One touch at a time, each statement committed on its own.
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({ctx.attendance}));
     for (const Line& line : slice)
         common::RecordTouch(ctx, line.card, line.date, line.time, common::TouchMode::ReaderTouch, line.period,
                             line.subject);
     return watch.elapsed();
+}
+
+std::vector<int> EngineBench::serverProcesses(const std::vector<QSqlDatabase>& connections) const
+{
+    std::vector<int> processes;
+    if (m_engine == Engine::PostgreSQL)
+        for (const QSqlDatabase& db : connections)
+            processes.push_back(platform::scalarSql(db, QStringLiteral("SELECT pg_backend_pid()")).toInt());
+    return processes;
 }
 
 NativeWriter& EngineBench::native()
@@ -411,12 +444,17 @@ void EngineBench::resetForIntakeBaseline()
 
 Timing EngineBench::intakeBaseline()
 {
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({m_scratch}));
     insertThroughQt(m_scratch, {intakeWrittenRows()});
     return watch.elapsed();
 }
 
-Timing EngineBench::intakeRealLimit() { return native().write({intakeWrittenRows()}); }
+Timing EngineBench::intakeRealLimit()
+{
+    if (!m_intakeEncoded)
+        m_intakeEncoded = std::make_unique<EncodedUnit>(native().encodeInserts({intakeWrittenRows()}));
+    return native().write(*m_intakeEncoded);
+}
 
 // ---- Lesson authentication -----------------------------------------------------------------------
 
@@ -473,7 +511,7 @@ Timing EngineBench::authenticate(const std::vector<rollgate::LessonKey>& lessons
 {
     QuietAuthenticationProgress progress;
     completed = 0;
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({m_state.context.attendance, m_state.context.master}));
     for (const rollgate::LessonKey& lesson : lessons)
         if (rollgate::AuthenticateLesson(m_state.context, lesson, lesson, progress)
             == rollgate::AuthenticationOutcome::Completed)
@@ -483,7 +521,7 @@ Timing EngineBench::authenticate(const std::vector<rollgate::LessonKey>& lessons
 
 Timing EngineBench::authenticateOldWay(const std::vector<rollgate::LessonKey>& lessons)
 {
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({m_state.context.attendance, m_state.context.master}));
     for (const rollgate::LessonKey& lesson : lessons)
         authenticateLessonOldWay(m_state.context, lesson);
     return watch.elapsed();
@@ -554,12 +592,182 @@ void EngineBench::resetForAuthenticationBaseline()
 Timing EngineBench::authenticationBaseline()
 {
     const WrittenRows& written = writtenRows();
-    const Stopwatch watch;
+    const Stopwatch watch(serverProcesses({m_scratch}));
     insertThroughQt(m_scratch, written.tables);
     return watch.elapsed();
 }
 
-Timing EngineBench::authenticationRealLimit() { return native().write(writtenRows().tables); }
+Timing EngineBench::authenticationRealLimit()
+{
+    if (!m_authenticationEncoded)
+        m_authenticationEncoded = std::make_unique<EncodedUnit>(native().encodeInserts(writtenRows().tables));
+    return native().write(*m_authenticationEncoded);
+}
+
+// ---- The fair limit -----------------------------------------------------------------------------
+
+namespace {
+
+// A table the authentication changes, the columns that pick out one of its rows, and where it is.
+struct KeyedTable {
+    QString table;
+    QStringList key;
+    bool master = false;
+    bool dayOnly = false; // the authenticated rows: only the day's (its history is not read)
+};
+
+const std::vector<KeyedTable>& keyedTables()
+{
+    static const std::vector<KeyedTable> tables = {
+        {kRawTable, {"Sgno", "Sdate", "Sjigen", "Skamoku"}},
+        {kAuthenticatedTable, {"Sgno", "Sdate", "Sjigen", "Skamoku"}, false, true},
+        {QStringLiteral("出欠状況データ"), {"gno", "kamoku"}},
+        {QStringLiteral("出欠状況科目ファイル"), {"Jkamoku"}},
+        {QStringLiteral("科目別出欠状況データ"), {"kamoku", "kbn", "Gno"}},
+        {QStringLiteral("履修データ"), {"Gno", "Kamoku"}},
+        {QStringLiteral("学生マスター"), {"Gno"}, true},
+    };
+    return tables;
+}
+
+// A table's rows by the text of their key, as read now.
+struct KeyedRows {
+    QStringList columns;
+    std::vector<int> key; // the key's columns, by position
+    QHash<QString, QVariantList> rows;
+};
+
+QString valueKey(const QVariant& value) { return value.isNull() ? QStringLiteral("\x01") : value.toString(); }
+
+KeyedRows readKeyed(const QSqlDatabase& db, const KeyedTable& table, const QString& day)
+{
+    KeyedRows read;
+    auto query = runSql(db, QStringLiteral("SELECT * FROM %1%2").arg(sqlName(table.table), table.dayOnly ? QStringLiteral(" WHERE Sdate = ?") : QString()),
+                        table.dayOnly ? QVariantList{day} : QVariantList{});
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        read.columns << record.fieldName(i);
+    for (const QString& column : table.key)
+        read.key.push_back(static_cast<int>(read.columns.indexOf(QRegularExpression(
+            QRegularExpression::escape(column), QRegularExpression::CaseInsensitiveOption))));
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < record.count(); ++i)
+            values << query.value(i);
+        QString key;
+        for (const int at : read.key)
+            key += valueKey(values[at]) + QChar(0x1f);
+        if (read.rows.contains(key))
+            throw platform::Failure(QStringLiteral("fair limit: %1 holds the key %2 twice").arg(table.table, key));
+        read.rows.insert(key, values);
+    }
+    return read;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b) { return a.isNull() == b.isNull() && (a.isNull() || a == b); }
+
+// What turns the rows before into the rows after: new keys inserted, changed rows updated by key (the
+// columns that changed in any of them), vanished keys deleted.
+TableChange changeBetween(const KeyedTable& table, const KeyedRows& before, const KeyedRows& after)
+{
+    TableChange change{table.table, after.columns, {}, {}, {}, {}, {}};
+    for (const int at : after.key)
+        change.key << after.columns[at];
+    std::vector<bool> changedColumn(size_t(after.columns.size()), false);
+    std::vector<const QVariantList*> changedRows;
+    for (auto row = after.rows.constBegin(); row != after.rows.constEnd(); ++row) {
+        const auto old = before.rows.constFind(row.key());
+        if (old == before.rows.constEnd()) {
+            change.inserted.push_back(row.value());
+            continue;
+        }
+        bool differs = false;
+        for (qsizetype i = 0; i < row.value().size(); ++i)
+            if (!sameValue(row.value()[i], old.value()[i])) {
+                changedColumn[size_t(i)] = true;
+                differs = true;
+            }
+        if (differs)
+            changedRows.push_back(&row.value());
+    }
+    std::vector<int> set;
+    for (int i = 0; i < static_cast<int>(changedColumn.size()); ++i)
+        if (changedColumn[size_t(i)]) {
+            set.push_back(i);
+            change.changedColumns << after.columns[i];
+        }
+    for (const QVariantList* row : changedRows) {
+        QVariantList values;
+        for (const int at : set)
+            values << (*row)[at];
+        for (const int at : after.key)
+            values << (*row)[at];
+        change.changed.push_back(values);
+    }
+    for (auto row = before.rows.constBegin(); row != before.rows.constEnd(); ++row)
+        if (!after.rows.contains(row.key())) {
+            QVariantList key;
+            for (const int at : before.key)
+                key << row.value()[at];
+            change.deleted.push_back(key);
+        }
+    return change;
+}
+
+} // namespace
+
+struct EngineBench::FairLimit {
+    std::unique_ptr<NativeWriter> master;
+    std::unique_ptr<NativeWriter> attendance;
+    std::vector<std::pair<NativeWriter*, EncodedUnit>> units; // in the order the lessons come
+};
+
+void EngineBench::recordFairLimit()
+{
+    auto fair = std::make_unique<FairLimit>();
+    fair->master = std::make_unique<NativeWriter>(platform::parseConnectionString(m_state.context.masterConnectionString));
+    fair->attendance =
+        std::make_unique<NativeWriter>(platform::parseConnectionString(m_state.context.attendanceConnectionString));
+    const QString day = platform::values::toShortDate(m_school->day);
+    const auto readAll = [&] {
+        std::vector<KeyedRows> rows;
+        for (const KeyedTable& table : keyedTables())
+            rows.push_back(readKeyed(table.master ? m_state.context.master : m_state.context.attendance, table, day));
+        return rows;
+    };
+    resetForAuthentication();
+    std::vector<KeyedRows> before = readAll();
+    for (const rollgate::LessonKey& lesson : m_lessons) {
+        int completed = 0;
+        authenticate({lesson}, completed);
+        std::vector<KeyedRows> after = readAll();
+        std::vector<TableChange> master;
+        std::vector<TableChange> attendance;
+        for (size_t i = 0; i < keyedTables().size(); ++i) {
+            TableChange change = changeBetween(keyedTables()[i], before[i], after[i]);
+            if (!change.inserted.empty() || !change.changed.empty() || !change.deleted.empty())
+                (keyedTables()[i].master ? master : attendance).push_back(std::move(change));
+        }
+        if (!attendance.empty())
+            fair->units.emplace_back(fair->attendance.get(), fair->attendance->encodeChanges(attendance));
+        if (!master.empty())
+            fair->units.emplace_back(fair->master.get(), fair->master->encodeChanges(master));
+        before = std::move(after);
+    }
+    m_fair = std::move(fair);
+}
+
+Timing EngineBench::authenticationFairLimit()
+{
+    if (!m_fair) {
+        recordFairLimit();
+        resetForAuthentication();
+    }
+    const Stopwatch watch({m_fair->attendance->serverProcess(), m_fair->master->serverProcess()});
+    for (const auto& [writer, unit] : m_fair->units)
+        writer->run(unit);
+    return watch.elapsed();
+}
 
 // ---- The statistics against the row-by-row reference ---------------------------------------------
 

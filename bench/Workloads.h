@@ -17,6 +17,7 @@
 namespace bench {
 
 class NativeWriter;
+struct EncodedUnit;
 
 // What every authenticated lesson shows, and nothing else.
 inline const QString kCompletedText = QStringLiteral("認証完了");
@@ -41,22 +42,27 @@ public:
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
-// Wall time of a measured piece, and the CPU time this program spent in it (the rest is waiting: on the
-// disk, or on the PostgreSQL server and the network).
+// Wall time of a measured piece, the CPU time this program spent in it (the rest is waiting: on the disk,
+// or on the PostgreSQL server and the network), and the CPU time the server's processes spent serving it
+// (a PostgreSQL server on this machine; nothing for SQLite, whose work is this program's).
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double serverCpu = 0;
 };
 
-// Measures from its construction on.
+// Measures from its construction on; serverProcesses: the PostgreSQL server processes (backends) the work
+// runs on, when the server is on this machine.
 class Stopwatch {
 public:
-    Stopwatch();
+    explicit Stopwatch(std::vector<int> serverProcesses = {});
     Timing elapsed() const;
 
 private:
     QElapsedTimer m_wall;
     double m_cpu;
+    std::vector<int> m_servers;
+    double m_serverCpu;
 };
 
 // A fresh PostgreSQL database with the byte-wise "C" collation the suite relies on; gives its connection
@@ -156,6 +162,12 @@ public:
     void resetForAuthenticationBaseline();
     Timing authenticationBaseline();
     Timing authenticationRealLimit();
+    // The fair limit: the same final tables reached lesson by lesson as the authentication reaches them, one
+    // unit of work per lesson (and database), by the cheapest statements of the engine's own client: new
+    // rows by prepared insert / COPY, changed and deleted rows by one statement a table (NativeWriter).
+    // What each lesson changes is recorded once, by authenticating the day lesson by lesson, and encoded
+    // before the clock; the reset is the authentication's.
+    Timing authenticationFairLimit();
 
     // The tables the day's authentication leaves (the day's authenticated rows, the raw rows left, the
     // statistics), compared with the same day authenticated lesson by lesson with the row-by-row statistics
@@ -171,6 +183,8 @@ private:
     void restore(const QString& table, const QString& backup);
     std::vector<QStringList> dayTables();
     NativeWriter& native();
+    std::vector<int> serverProcesses(const std::vector<QSqlDatabase>& connections) const;
+    void recordFairLimit();
 
     platform::Engine m_engine;
     QString m_folder;
@@ -197,6 +211,10 @@ private:
     std::optional<std::vector<QStringList>> m_rowByRowTables;
     QString m_scratchConnection;
     std::unique_ptr<NativeWriter> m_native;
+    std::unique_ptr<EncodedUnit> m_intakeEncoded;
+    std::unique_ptr<EncodedUnit> m_authenticationEncoded;
+    struct FairLimit;
+    std::unique_ptr<FairLimit> m_fair;
 };
 
 } // namespace bench

@@ -185,6 +185,8 @@ public:
         const double wall = timing.wall * scale;
         m_state.SetIterationTime(wall);
         m_runs.push_back({wall, timing.cpu * scale});
+        m_workCpu.push_back((timing.cpu + timing.serverCpu) * scale);
+        std::sort(m_workCpu.begin(), m_workCpu.end());
         std::vector<std::pair<double, double>> sorted = m_runs;
         std::sort(sorted.begin(), sorted.end());
         const std::size_t n = sorted.size();
@@ -193,12 +195,15 @@ public:
         m_state.counters["min_ms"] = sorted.front().first * 1000;
         m_state.counters["max_ms"] = sorted.back().first * 1000;
         m_state.counters["cpu_ms"] = sorted[(n - 1) / 2].second * 1000;
+        // This program's and the server's CPU time, median: what the host's load moves least.
+        m_state.counters["work_cpu_ms"] = (m_workCpu[(n - 1) / 2] + m_workCpu[n / 2]) / 2 * 1000;
         m_state.counters["runs"] = static_cast<double>(n);
     }
 
 private:
     benchmark::State& m_state;
     std::vector<std::pair<double, double>> m_runs;
+    std::vector<double> m_workCpu;
 };
 
 // Everything the work showed besides the expected texts, for a run that went wrong.
@@ -330,6 +335,19 @@ void registerEngine(EngineBench* engine)
         });
     })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+    benchmark::RegisterBenchmark((l + "/authenticate_fair_limit").c_str(), [engine](benchmark::State& state) {
+        guarded(state, [&] {
+            EngineBench& e = g_run->ready(*engine);
+            RunTimes best(state);
+            for (auto _ : state) {
+                e.resetForAuthentication();
+                best.add(e.authenticationFairLimit());
+                if (const QString difference = e.differenceFromRowByRow(); !difference.isEmpty())
+                    throw platform::Failure(QStringLiteral("fair limit: tables differ from the row-by-row day: %1").arg(difference));
+            }
+        });
+    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+
     benchmark::RegisterBenchmark((l + "/authenticate_old_way").c_str(), [engine, oldWayLessons](benchmark::State& state) {
         guarded(state, [&] {
             EngineBench& e = g_run->ready(*engine);
@@ -433,15 +451,20 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
                           "scaled to the day. × Qt limit: ratio to the same rows inserted through Qt (one prepared "
                           "statement per table, one transaction); × real limit: ratio to the same rows written through "
                           "the engine's own client (SQLite: C API, prepared statement, one transaction; PostgreSQL: COPY "
-                          "FROM STDIN, one transaction). The machine may be shared with other work.")
+                          "FROM STDIN, one transaction); × fair limit: ratio to the same final tables reached lesson by lesson, one "
+                          "unit of work per lesson, by the cheapest statements of the engine's own client (new rows by "
+                          "prepared insert / COPY, changed and deleted rows by one statement a table). The limits' rows "
+                          "are encoded before the clock. Wall / CPU: the ratio of wall times, and of CPU times (this "
+                          "program's and, on PostgreSQL, the server processes' serving it), which the host's load moves "
+                          "less. The machine may be shared with other work.")
                .arg(runsOfEach());
     out << QString();
 
     QString header = QStringLiteral("| work |");
     QString rule = QStringLiteral("|---|");
     for (const EngineBench* e : engines) {
-        header += QStringLiteral(" %1 median | spread | × Qt limit | × real limit |").arg(e->label());
-        rule += QStringLiteral("---:|---:|---:|---:|");
+        header += QStringLiteral(" %1 median | spread | × Qt limit | × real limit, wall / CPU | × fair limit, wall / CPU |").arg(e->label());
+        rule += QStringLiteral("---:|---:|---:|---:|---:|");
     }
     if (engines.size() > 1) {
         header += QStringLiteral(" PostgreSQL ÷ SQLite |");
@@ -449,13 +472,25 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
     }
     out << header << rule;
 
-    const auto row = [&](const QString& title, const char* work, const char* qtLimit, const char* realLimit) {
+    // The CPU time of the work, this program's and the server's (median of the runs).
+    const auto cpuOf = [&](const EngineBench& e, const char* work) {
+        const Figure* f = figure(e, work);
+        return f && f->counters.count("work_cpu_ms") ? f->counters.at("work_cpu_ms") / 1000 : 0.0;
+    };
+    const auto wallAndCpu = [&](const EngineBench& e, const char* work, const char* limit) {
+        if (!limit)
+            return QStringLiteral("–");
+        return ratioText(secondsOf(e, work), secondsOf(e, limit)) + QStringLiteral(" / ")
+               + ratioText(cpuOf(e, work), cpuOf(e, limit));
+    };
+    const auto row = [&](const QString& title, const char* work, const char* qtLimit, const char* realLimit,
+                         const char* fairLimit = nullptr) {
         QString line = QStringLiteral("| %1 |").arg(title);
         for (const EngineBench* e : engines)
-            line += QStringLiteral(" %1 | %2 | %3 | %4 |")
+            line += QStringLiteral(" %1 | %2 | %3 | %4 | %5 |")
                         .arg(timeText(secondsOf(*e, work)), spreadOf(*e, work),
-                             ratioText(secondsOf(*e, work), secondsOf(*e, qtLimit)),
-                             ratioText(secondsOf(*e, work), secondsOf(*e, realLimit)));
+                             ratioText(secondsOf(*e, work), secondsOf(*e, qtLimit)), wallAndCpu(*e, work, realLimit),
+                             wallAndCpu(*e, work, fairLimit));
         if (engines.size() > 1)
             line += QStringLiteral(" %1 |").arg(ratioText(secondsOf(*engines[1], work), secondsOf(*engines[0], work)));
         out << line;
@@ -474,11 +509,13 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
     const double authRows = counter("authenticate_day", "rows_written");
     row(QStringLiteral("(2) authentication of the day's %1 lessons: %2 rows written")
             .arg(counter("authenticate_day", "lessons")).arg(authRows),
-        "authenticate_day", "authenticate_engine_limit", "authenticate_real_limit");
+        "authenticate_day", "authenticate_engine_limit", "authenticate_real_limit", "authenticate_fair_limit");
     row(QStringLiteral("(3) Qt limit: those %1 rows through Qt").arg(authRows), "authenticate_engine_limit",
         "authenticate_engine_limit", "authenticate_real_limit");
     row(QStringLiteral("(3) real limit: those %1 rows, C API / COPY").arg(authRows), "authenticate_real_limit",
-        "authenticate_engine_limit", "authenticate_real_limit");
+        "authenticate_engine_limit", "authenticate_real_limit", "authenticate_fair_limit");
+    row(QStringLiteral("(3) fair limit: the same final tables lesson by lesson, insert / COPY, UPDATE … FROM"),
+        "authenticate_fair_limit", "authenticate_engine_limit", "authenticate_real_limit", "authenticate_fair_limit");
     row(QStringLiteral("(4) old way, no transaction (%1 lessons, ×%2)")
             .arg(counter("authenticate_old_way", "slice_lessons")).arg(counter("authenticate_old_way", "scale"), 0, 'f', 1),
         "authenticate_old_way", "authenticate_engine_limit", "authenticate_real_limit");
@@ -525,6 +562,10 @@ void printSummary(const BenchRun& run, const std::map<std::string, Figure>& figu
         goal(QStringLiteral("%1 intake ÷ real limit").arg(e->label()), secondsOf(*e, "intake"), secondsOf(*e, "intake_real_limit"), 2);
         goal(QStringLiteral("%1 authentication ÷ real limit").arg(e->label()), secondsOf(*e, "authenticate_day"),
              secondsOf(*e, "authenticate_real_limit"), 3);
+        goal(QStringLiteral("%1 authentication ÷ fair limit, wall").arg(e->label()), secondsOf(*e, "authenticate_day"),
+             secondsOf(*e, "authenticate_fair_limit"), 3);
+        goal(QStringLiteral("%1 authentication ÷ fair limit, CPU").arg(e->label()), cpuOf(*e, "authenticate_day"),
+             cpuOf(*e, "authenticate_fair_limit"), 3);
         goal(QStringLiteral("%1 intake ÷ Qt limit").arg(e->label()), secondsOf(*e, "intake"), secondsOf(*e, "intake_engine_limit"), 3);
         goal(QStringLiteral("%1 authentication ÷ Qt limit").arg(e->label()), secondsOf(*e, "authenticate_day"),
              secondsOf(*e, "authenticate_engine_limit"), 5);

@@ -302,8 +302,11 @@ PGresult* execute(PGconn* db, const QByteArray& text, int parameters, const char
 
 constexpr int kRowsPerRoundTrip = 500;
 
-// An element of an array's text form: quoted, so that any text stays itself ("NULL", commas, braces);
-// backslash and double quote escaped. NULL unquoted.
+// "?, ?, …"
+QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
+
+} // namespace
+
 void appendArrayElement(QByteArray& out, const QByteArray& text)
 {
     if (text.isNull()) {
@@ -318,11 +321,6 @@ void appendArrayElement(QByteArray& out, const QByteArray& text)
     }
     out += '"';
 }
-
-// "?, ?, …"
-QString placeholders(qsizetype count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
-
-} // namespace
 
 QString insertSql(const QString& table, const QStringList& columns)
 {

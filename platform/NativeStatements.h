@@ -1,6 +1,7 @@
 #pragma once
 #include "Database.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ QString updateByKeySql(const QString& table, const QStringList& columns, const Q
 // texts go as one array: a long list of parameters costs the server more to take and to plan than the
 // look-ups themselves, and its count leads it to scan the whole table instead of the index.
 QString textInList(const QSqlDatabase& db, const QString& column, const QStringList& texts, QVariantList& values);
+
+// An element of a PostgreSQL array's text form, appended: quoted, so that any text stays itself ("NULL",
+// commas, braces); backslash and double quote escaped. A null text is NULL, unquoted.
+void appendArrayElement(QByteArray& out, const QByteArray& text);
 
 // One statement (INSERT, UPDATE or DELETE) run for many rows inside the caller's unit of work.
 class BulkStatement {

@@ -4,8 +4,11 @@
 #include "common/SubjectPicker.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/NativeStatements.h"
 #include <QHash>
 #include <QSet>
+#include <map>
+#include <memory>
 
 namespace pupilload {
 
@@ -28,52 +31,87 @@ std::optional<QStringList> readChecked(const QString& path, platform::TextEncodi
     return file.lines;
 }
 
-// Adds each student missing from 学生マスター and writes the given columns of the others. One prepared
-// statement per shape of line, and the numbers already stored read once, so that a school's whole list
-// takes one pass.
+// The numbers a query's first column gives (Nulls passed over).
+QSet<QString> textsOf(platform::NativeQuery& query)
+{
+    QSet<QString> texts;
+    while (query.next())
+        if (!query.isNull(0))
+            texts.insert(query.text(0));
+    return texts;
+}
+
+// One student's columns as the file leaves them: a number given on several lines gets what the lines give,
+// the later line's value where two give the same column, as storing the lines one after the other would.
+struct StudentColumns {
+    QString gno;
+    QStringList columns;
+    QVariantList values;
+};
+
+std::vector<StudentColumns> mergedByNumber(const std::vector<StudentWrite>& students)
+{
+    std::vector<StudentColumns> merged;
+    QHash<QString, size_t> at;
+    for (const StudentWrite& student : students) {
+        auto found = at.constFind(student.gno);
+        if (found == at.constEnd()) {
+            found = at.insert(student.gno, merged.size());
+            merged.push_back({student.gno, {}, {}});
+        }
+        StudentColumns& target = merged[found.value()];
+        for (qsizetype i = 0; i < student.columns.size(); ++i) {
+            // An empty field writes empty text, never Null.
+            const QString& value = student.values.at(i);
+            const QVariant text = value.isNull() ? QStringLiteral("") : value;
+            const qsizetype column = target.columns.indexOf(student.columns.at(i));
+            if (column >= 0) {
+                target.values[column] = text;
+            } else {
+                target.columns << student.columns.at(i);
+                target.values << text;
+            }
+        }
+    }
+    return merged;
+}
+
+// Adds each student missing from 学生マスター and writes the given columns of the others: the new ones
+// through one bulk insert and the stored ones through one bulk update per set of columns, so that a
+// school's whole list takes a few round trips to a database server instead of one per line.
 void storeStudents(const QSqlDatabase& master, const std::vector<StudentWrite>& students)
 {
     QSet<QString> stored;
     {
-        QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno FROM 学生マスター"));
-        while (query.next())
-            stored.insert(query.value(0).toString());
+        platform::NativeQuery query(master, QStringLiteral("SELECT Gno FROM 学生マスター"));
+        stored = textsOf(query);
     }
-    QHash<QString, QSqlQuery> inserts;
-    QHash<QString, QSqlQuery> updates;
-    for (const StudentWrite& student : students) {
-        const QString shape = student.columns.join(u',');
-        QVariantList values;
-        // An empty field writes empty text, never Null.
-        for (const QString& value : student.values)
-            values << (value.isNull() ? QStringLiteral("") : value);
+    std::map<QStringList, std::unique_ptr<platform::BulkInsert>> inserts;
+    std::map<QStringList, std::unique_ptr<platform::BulkUpdate>> updates;
+    for (const StudentColumns& student : mergedByNumber(students)) {
         if (stored.contains(student.gno)) {
-            auto found = updates.find(shape);
-            if (found == updates.end()) {
-                QStringList assignments;
+            auto& update = updates[student.columns];
+            if (!update) {
+                std::vector<platform::BulkUpdate::Column> columns;
                 for (const QString& column : student.columns)
-                    assignments << column + QStringLiteral(" = ?");
-                found = updates.insert(shape, platform::prepareSql(
-                    master, QStringLiteral("UPDATE 学生マスター SET %1 WHERE Gno = ?").arg(assignments.join(u','))));
+                    columns.push_back({column, platform::ColumnType::Text});
+                update = std::make_unique<platform::BulkUpdate>(
+                    master, QStringLiteral("学生マスター"), columns,
+                    std::vector<platform::BulkUpdate::Column>{{QStringLiteral("Gno"), platform::ColumnType::Text}});
             }
-            values << student.gno;
-            platform::execPrepared(*found, values);
+            update->add(student.values + QVariantList{student.gno});
         } else {
-            auto found = inserts.find(shape);
-            if (found == inserts.end()) {
-                const QStringList columns = QStringList{QStringLiteral("Gno")} + student.columns;
-                QStringList marks;
-                for (qsizetype i = 0; i < columns.size(); ++i)
-                    marks << QStringLiteral("?");
-                found = inserts.insert(shape, platform::prepareSql(
-                    master, QStringLiteral("INSERT INTO 学生マスター (%1) VALUES (%2)")
-                                .arg(columns.join(u','), marks.join(u','))));
-            }
-            values.prepend(student.gno);
-            platform::execPrepared(*found, values);
-            stored.insert(student.gno);
+            auto& insert = inserts[student.columns];
+            if (!insert)
+                insert = std::make_unique<platform::BulkInsert>(master, QStringLiteral("学生マスター"),
+                                                                QStringList{QStringLiteral("Gno")} + student.columns);
+            insert->add(QVariantList{student.gno} + student.values);
         }
     }
+    for (auto& [columns, update] : updates)
+        update->flush();
+    for (auto& [columns, insert] : inserts)
+        insert->finish();
 }
 
 // The subject's registrations become the students of the file: a student still listed keeps his row, and
@@ -85,25 +123,24 @@ void registerStudents(const QSqlDatabase& attendance, const QString& subject, co
         listed.insert(student.gno);
     QSet<QString> registered;
     {
-        QSqlQuery query = platform::runSql(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"), {subject});
-        while (query.next())
-            if (!query.isNull(0))
-                registered.insert(query.value(0).toString());
+        platform::NativeQuery query(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"), {subject});
+        registered = textsOf(query);
     }
     // A row without a student number is no student of the file.
     platform::runSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ? AND Gno IS NULL"), {subject});
-    QSqlQuery drop = platform::prepareSql(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ? AND Gno = ?"));
+    platform::BulkStatement drop(attendance, QStringLiteral("DELETE FROM 履修データ WHERE Kamoku = ? AND Gno = ?"));
     for (const QString& gno : std::as_const(registered))
         if (!listed.contains(gno))
-            platform::execPrepared(drop, {subject, gno});
-    QSqlQuery insert =
-        platform::prepareSql(attendance, QStringLiteral("INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)"));
+            drop.add({subject, gno});
+    drop.flush();
+    platform::BulkInsert insert(attendance, QStringLiteral("履修データ"), {QStringLiteral("Gno"), QStringLiteral("Kamoku")});
     for (const StudentWrite& student : students) {
         if (registered.contains(student.gno))
             continue;
         registered.insert(student.gno);
-        platform::execPrepared(insert, {student.gno, subject});
+        insert.add({student.gno, subject});
     }
+    insert.finish();
 }
 
 } // namespace

@@ -214,6 +214,17 @@ TEST_P(SimpleImportTest, StudentsStillListedKeepTheirRegistrationAndScore)
                                             QStringLiteral("1009|EN|60"), QStringLiteral("1010|KA|90")}));
 }
 
+TEST_P(SimpleImportTest, ANewStudentListedTwiceGetsWhatBothLinesGiveTheLaterLineLast)
+{
+    EXPECT_EQ(import(utf16({QStringLiteral("1004,田中,AB"), QStringLiteral("1001,新名"), QStringLiteral("1004,田中 花子")})),
+              ImportEnd::Finished);
+    EXPECT_EQ(students(), (QStringList{QStringLiteral("1001|新名|ｷｭｳ|旧|~|~|~|~|~|~"),
+                                       QStringLiteral("1004|田中 花子|~|AB|~|~|~|~|~|~"),
+                                       QStringLiteral("1009|居残り|~|~|~|~|~|~|~|~")}));
+    EXPECT_EQ(registrations(), (QStringList{QStringLiteral("1001|KA|80"), QStringLiteral("1004|KA|~"),
+                                            QStringLiteral("1009|EN|60")}));
+}
+
 TEST_P(SimpleImportTest, SjisReadsTheCodePageAndATypedCodeIsTakenWhole)
 {
     EXPECT_EQ(import(cp932({QStringLiteral("1004,髙橋 ①")}), TextEncoding::Cp932, QStringLiteral("ZZ")), ImportEnd::Finished);
