@@ -164,7 +164,7 @@ void checkOpened(const QString& program, const QString& output)
 }
 
 // The programs under one folder of the benchmark's own, beside connection files naming its school.
-QString programFolder(const QString& workFolder)
+QString openingsProgramFolder(const QString& workFolder)
 {
     const QString folder = workFolder + QStringLiteral("/openings/exe");
     QDir().mkpath(folder);
@@ -195,7 +195,7 @@ double medianOf(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void measure(Engine engine, int students, const ScalingSetting& setting)
+void measureOpenings(Engine engine, int students, const ScalingSetting& setting)
 {
     const School school = buildSchool(setting.periods, History::UpToWeek18, {students});
     const QString name = QStringLiteral("openings%1").arg(students);
@@ -203,7 +203,7 @@ void measure(Engine engine, int students, const ScalingSetting& setting)
                                   .arg(setting.folder, name, engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"));
     QDir(terminals).removeRecursively();
     QDir().mkpath(terminals);
-    const QString programs = programFolder(setting.folder);
+    const QString programs = openingsProgramFolder(setting.folder);
     {
         EngineBench e(engine, setting.folder, setting.postgresServer, name);
         e.prepare(school, readerFiles(school), terminals);
@@ -267,7 +267,7 @@ void registerOpeningBenchmarks(Engine engine, const ScalingSetting& setting)
                                          try {
                                              for (auto _ : state) {
                                                  const std::size_t first = g_openings.size();
-                                                 measure(engine, students, setting);
+                                                 measureOpenings(engine, students, setting);
                                                  double total = 0;
                                                  for (std::size_t i = first; i < g_openings.size(); ++i) {
                                                      total += g_openings[i].median;
