@@ -5,15 +5,17 @@
 // Every run of the authentication is checked against the day done lesson by lesson with the row-by-row
 // statistics update: the tables must be equal. The statistics rebuild
 // on a whole term of history is measured the same way (Rebuild.h), and the main road's cost per row in
-// schools of 600 to 4,800 students (Scaling.h).
+// schools of 600 to 4,800 students (Scaling.h); every program's first window opening (Openings.h).
 //
 //   velmora_bench [--benchmark_filter=SQLite/...]      PostgreSQL from VELMORA_TEST_PG (no Database key)
 //   velmora_bench --benchmark_filter=scaling           the scaling table alone
+//   velmora_bench --benchmark_filter=openings          the window openings alone
 //
 // Environment: VELMORA_BENCH_DIR (working folder, default bench-data beside the executable),
 // VELMORA_BENCH_ITERATIONS (runs of each measured piece of the main road, 5 at the least), VELMORA_BENCH_OLD_WAY_LESSONS
 // (lessons in the old-way slice, default 3), VELMORA_BENCH_KEEP=1 (keep the working folder and the
 // PostgreSQL databases).
+#include "Openings.h"
 #include "Rebuild.h"
 #include "Scaling.h"
 #include "School.h"
@@ -596,12 +598,15 @@ int main(int argc, char** argv)
             bench::registerRebuildBenchmarks(engine->engine(), run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"));
             bench::registerScalingBenchmarks(engine->engine(), {run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"),
                                                                 run.school().periods, runsOfEach()});
+            bench::registerOpeningBenchmarks(engine->engine(), {run.folder(), qEnvironmentVariable("VELMORA_TEST_PG"),
+                                                                run.school().periods, runsOfEach()});
         }
         CollectingReporter reporter;
         benchmark::RunSpecifiedBenchmarks(&reporter);
         printSummary(run, reporter.figures);
         bench::printRebuildSummary();
         bench::printScalingSummary();
+        bench::printOpeningSummary();
         bench::closeRebuildBenchmarks();
         for (const auto& [name, figure] : reporter.figures)
             if (!figure.error.empty())

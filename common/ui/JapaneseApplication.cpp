@@ -3,6 +3,13 @@
 #include <QLocale>
 #include <QTranslator>
 #include <clocale>
+#ifdef VELMORA_OPENING_EXIT
+#include <QEvent>
+#include <QMessageBox>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 namespace common::ui {
 
@@ -18,6 +25,39 @@ void loadQtTranslations(QApplication& application)
         || !QCoreApplication::installTranslator(translator))
         delete translator;
 }
+
+#ifdef VELMORA_OPENING_EXIT
+// Built into the benchmark's programs only: with VELMORA_EXIT_WHEN_OPEN set, the program ends as soon as
+// its first window has painted, writing the windows then open, so that the benchmark measures the opening
+// (start, connections, loading, first paint) and nothing after it.
+class ExitWhenOpen : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // Queued, so that the window and its children finish painting first.
+        if (event->type() == QEvent::Paint && object->isWidgetType() && static_cast<QWidget*>(object)->isWindow())
+            QMetaObject::invokeMethod(this, &ExitWhenOpen::exitNow, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void exitNow()
+    {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible())
+                continue;
+            const auto* box = qobject_cast<QMessageBox*>(window);
+            std::printf("opened: %s %s %s\n", window->metaObject()->className(), qPrintable(window->objectName()),
+                        box ? qPrintable(box->text()) : "");
+        }
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+};
+#endif
 
 } // namespace
 
@@ -46,6 +86,10 @@ JapaneseApplication::JapaneseApplication(int& argc, char** argv) : QApplication(
     restoreEnvironment();
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     loadQtTranslations(*this);
+#ifdef VELMORA_OPENING_EXIT
+    if (qEnvironmentVariableIsSet("VELMORA_EXIT_WHEN_OPEN"))
+        installEventFilter(new ExitWhenOpen(this));
+#endif
 }
 
 } // namespace common::ui

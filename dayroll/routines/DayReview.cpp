@@ -2,6 +2,7 @@
 #include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include <QHash>
 
 namespace dayroll {
 
@@ -14,20 +15,30 @@ const QString kByEntryTime = QStringLiteral("CASE WHEN Stime IS NULL THEN 0 ELSE
 
 QStringList SubjectItems(const common::AppContext& context)
 {
-    QStringList codes;
+    // The subject names once, from the master database; the codes from the attendance database.
+    QHash<QString, QString> names;
     {
-        QSqlQuery query = platform::runSql(
-            context.attendance, QStringLiteral("SELECT Skamoku FROM 出席認証データ GROUP BY Skamoku ORDER BY Skamoku"));
-        while (query.next())
-            codes << query.value(0).toString();
+        QSqlQuery subjects = platform::runSql(context.master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist"));
+        while (subjects.next()) {
+            const QString code = platform::fieldText(subjects, QStringLiteral("KMNO"));
+            if (!subjects.value(0).isNull() && !names.contains(code))
+                names.insert(code, code + QLatin1Char('-') + platform::fieldText(subjects, QStringLiteral("KMNA")));
+        }
     }
+    // Each next code is one step down the subject index (ix_auth_subject), so that the list costs a step per
+    // subject instead of a pass over the whole history.
+    QSqlQuery codes = platform::runSql(
+        context.attendance,
+        QStringLiteral("WITH RECURSIVE codes(code) AS ("
+                       "SELECT MIN(Skamoku) FROM 出席認証データ "
+                       "UNION ALL SELECT (SELECT MIN(Skamoku) FROM 出席認証データ WHERE Skamoku > codes.code) "
+                       "FROM codes WHERE codes.code IS NOT NULL) "
+                       "SELECT code FROM codes WHERE code IS NOT NULL ORDER BY code"));
     QStringList items;
-    for (const QString& code : codes) {
-        QSqlQuery subject =
-            platform::runSql(context.master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
-        if (subject.next())
-            items << platform::fieldText(subject, QStringLiteral("KMNO")) + QLatin1Char('-') +
-                         platform::fieldText(subject, QStringLiteral("KMNA"));
+    while (codes.next()) {
+        const auto found = names.constFind(codes.value(0).toString());
+        if (found != names.constEnd())
+            items << *found;
     }
     return items;
 }

@@ -5,6 +5,7 @@
 #include "common/CsvFields.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
+#include <QHash>
 
 namespace pupilroll {
 
@@ -29,6 +30,22 @@ std::vector<SummaryRow> readDaySummaryRows(const QSqlDatabase& attendance)
     return rows;
 }
 
+// Every student master row by number, read once for the whole table rather than once per row.
+QHash<QString, StudentEntry> readStudents(const QSqlDatabase& master)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno, gname, gakunen FROM 学生マスター"));
+    QHash<QString, StudentEntry> students;
+    while (query.next()) {
+        // A row without a number answers no look-up, as a comparison with NULL finds nothing.
+        if (query.value(0).isNull())
+            continue;
+        const QString number = query.value(0).toString();
+        if (!students.contains(number))
+            students.insert(number, StudentEntry{query.value(1).toString(), query.value(2).toString()});
+    }
+    return students;
+}
+
 } // namespace
 
 StudentTable loadStudentTable(const QSqlDatabase& master, const QSqlDatabase& attendance)
@@ -36,11 +53,16 @@ StudentTable loadStudentTable(const QSqlDatabase& master, const QSqlDatabase& at
     StudentTable table;
     const std::vector<SummaryRow> rows = readDaySummaryRows(attendance);
     table.hasSummaryRows = !rows.empty();
+    if (rows.empty())
+        return table;
+    const QHash<QString, StudentEntry> students = readStudents(master);
+    table.students.reserve(rows.size());
     for (const SummaryRow& row : rows) {
-        const std::optional<StudentEntry> student = findStudent(master, row.number);
-        if (student && student->grade == kTeacherGrade)
+        const auto student = row.number.isNull() ? students.constEnd() : students.constFind(row.number);
+        const bool known = student != students.constEnd();
+        if (known && student->grade == kTeacherGrade)
             continue;
-        table.students.push_back({row.number, student ? student->name : kUnknownName, row.days});
+        table.students.push_back({row.number, known ? student->name : kUnknownName, row.days});
     }
     return table;
 }

@@ -28,7 +28,14 @@ QTableWidgetItem* setCell(QTableWidget* grid, int row, int column, const QString
     return item;
 }
 
-QColor bandOf(int row) { return row % 2 == 0 ? kWhite : kSilver; }
+// A data cell, filled before it joins the grid, so that the grid hears of it once.
+QTableWidgetItem* makeCell(const QString& text, const QBrush& background)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled);
+    item->setBackground(background);
+    return item;
+}
 
 } // namespace
 
@@ -65,24 +72,38 @@ void drawMarksHeader(QTableWidget* grid, const QDate& windowStart, const QString
     }
 }
 
-void fillMarksRow(QTableWidget* grid, int row, const QString& code, const QString& name,
-                  const common::stats::DayCells& days, AttendanceMark (*markOf)(std::optional<int>))
+MarksRows::MarksRows(QTableWidget* grid, AttendanceMark (*markOf)(std::optional<int>))
+    : m_grid(grid), m_markOf(markOf), m_white(kWhite), m_silver(kSilver), m_yellow(kYellow), m_red(kRed)
 {
-    const QColor band = bandOf(row);
-    setCell(grid, row, 1, code)->setBackground(band);
-    setCell(grid, row, 2, name)->setBackground(band);
-    for (int d = 0; d < common::stats::kStatusWindowDays; ++d) {
-        const AttendanceMark mark = markOf(days[d]);
-        QTableWidgetItem* item = setCell(grid, row, kFirstDayColumn + d, mark.text);
+}
+
+MarksRows::~MarksRows() = default;
+
+const QBrush& MarksRows::bandOf(int row) const { return row % 2 == 0 ? m_white : m_silver; }
+
+const QTableWidgetItem& MarksRows::dayCell(std::optional<int> cell, int row)
+{
+    std::unique_ptr<QTableWidgetItem>& prepared = m_dayCells[{cell, row % 2 == 0}];
+    if (!prepared) {
+        const AttendanceMark mark = m_markOf(cell);
         switch (mark.colour) {
-        case MarkColour::Band: item->setBackground(band); break;
-        case MarkColour::Yellow: item->setBackground(kYellow); break;
+        case MarkColour::Band: prepared.reset(makeCell(mark.text, bandOf(row))); break;
+        case MarkColour::Yellow: prepared.reset(makeCell(mark.text, m_yellow)); break;
         case MarkColour::Red:
-            item->setBackground(kRed);
-            item->setTextAlignment(kLeftBottom);
+            prepared.reset(makeCell(mark.text, m_red));
+            prepared->setTextAlignment(kLeftBottom);
             break;
         }
     }
+    return *prepared;
+}
+
+void MarksRows::fill(int row, const QString& code, const QString& name, const common::stats::DayCells& days)
+{
+    m_grid->setItem(row, 1, makeCell(code, bandOf(row)));
+    m_grid->setItem(row, 2, makeCell(name, bandOf(row)));
+    for (int d = 0; d < common::stats::kStatusWindowDays; ++d)
+        m_grid->setItem(row, kFirstDayColumn + d, new QTableWidgetItem(dayCell(days[d], row)));
 }
 
 void paintRowRed(QTableWidget* grid, int row)

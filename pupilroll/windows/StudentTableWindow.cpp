@@ -76,9 +76,10 @@ void StudentTableWindow::buildStudentTable()
     drawMarksHeader(m_grid, m_state.windowStart, QStringLiteral("学籍番号"), QStringLiteral("　氏　名"));
     m_grid->setVisible(false);
     m_grid->setRowCount(kFirstDataRow + static_cast<int>(table.students.size()));
+    MarksRows rows(m_grid, &dayStatusMark);
     int row = kFirstDataRow;
     for (const StudentDays& student : table.students)
-        fillMarksRow(m_grid, row++, student.number, student.name, student.days, &dayStatusMark);
+        rows.fill(row++, student.number, student.name, student.days);
     m_grid->setVisible(true);
 }
 

@@ -86,9 +86,10 @@ void SubjectMarksWindow::buildSubjectMarks()
     drawMarksHeader(m_grid, m_state.windowStart, QStringLiteral("科目"), QStringLiteral("　科目名"));
     m_grid->setVisible(false);
     m_grid->setRowCount(kFirstDataRow + static_cast<int>(marks.size()));
+    MarksRows rows(m_grid, &judgementMark);
     int row = kFirstDataRow;
     for (const SubjectMarks& subject : marks) {
-        fillMarksRow(m_grid, row, subject.subject, subject.subjectName, subject.days, &judgementMark);
+        rows.fill(row, subject.subject, subject.subjectName, subject.days);
         m_grid->item(row, 1)->setTextAlignment(Qt::AlignLeft | Qt::AlignBottom);
         if (!subject.registered)
             paintRowRed(m_grid, row);
