@@ -169,6 +169,10 @@ void setUpSqliteSession(const QSqlDatabase& db)
     // Room for the pages a batch rewrites (the statistics rebuild rewrites every statistics row); the
     // default 2 MB would send it back to the file for pages it had just written.
     pragma.exec(QStringLiteral("PRAGMA cache_size=-16384"));
+    // Reads straight from the file's pages in memory: a list that visits thousands of rows spread over
+    // the file (a window opening on a large school) would otherwise copy every page it touches into
+    // the cache first, and that copying was most of its time.
+    pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
 }
 
 } // namespace

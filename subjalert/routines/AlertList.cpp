@@ -4,6 +4,7 @@
 #include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
+#include <QHash>
 
 namespace subjalert {
 
@@ -24,60 +25,93 @@ QStringList AlertRow::values() const
             countText(tally.margin())};
 }
 
+namespace {
+
+struct AlertSubject {
+    QString code;
+    QString name;
+    double planned;
+    double minimum;
+};
+
+// Every subject with a minimum, by code.
+std::vector<AlertSubject> loadAlertSubjects(const QSqlDatabase& master)
+{
+    std::vector<AlertSubject> subjects;
+    QSqlQuery query = platform::runSql(
+        master, QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
+    while (query.next())
+        subjects.push_back({platform::fieldText(query, QStringLiteral("KMNO")),
+                            platform::fieldText(query, QStringLiteral("KMNA")),
+                            numberOrZero(platform::field(query, QStringLiteral("KMtani"))),
+                            numberOrZero(platform::field(query, QStringLiteral("KMsaitei")))});
+    return subjects;
+}
+
+// One statement for every subject: the registered students' tallies whose margin may be below the alert
+// line, by number. The subjects live in the other database, so each comes with its own bound on
+// attended − held, one lesson above the exact line so that no rounding drops a row; the exact test is
+// the caller's.
+QSqlQuery selectAlertTallies(const QSqlDatabase& attendance, const std::vector<AlertSubject>& subjects)
+{
+    const QString real = platform::columnTypeName(platform::ColumnType::Real, platform::engineOf(attendance));
+    QStringList limits;
+    QVariantList values;
+    for (const AlertSubject& subject : subjects) {
+        limits << QStringLiteral("(CAST(? AS TEXT), CAST(? AS %1))").arg(real);
+        values << subject.code << recordcard::kMarginAlertBelow - subject.planned + subject.minimum + 1;
+    }
+    return platform::runSql(
+        attendance,
+        QStringLiteral("WITH limits (code, bound) AS (VALUES %1)"
+                       " SELECT t.kamoku, t.Gno, t.jcnt, t.scnt FROM limits l"
+                       " JOIN 科目別出欠状況データ t ON t.kamoku = l.code AND t.kbn = 1"
+                       " WHERE COALESCE(t.scnt, 0) - COALESCE(t.jcnt, 0) < l.bound"
+                       // A tally left over from a former registration is not an alert.
+                       " AND EXISTS (SELECT 1 FROM 履修データ r WHERE r.Gno = t.Gno AND r.Kamoku = t.kamoku)"
+                       " ORDER BY t.Gno")
+            .arg(limits.join(QStringLiteral(", "))),
+        values);
+}
+
+} // namespace
+
 std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
 {
-    struct Subject {
-        QString code;
-        QString name;
-        double planned;
-        double minimum;
-    };
-    std::vector<Subject> subjects;
-    {
-        QSqlQuery query = platform::runSql(
-            context.master,
-            QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
-        while (query.next())
-            subjects.push_back({platform::fieldText(query, QStringLiteral("KMNO")),
-                                platform::fieldText(query, QStringLiteral("KMNA")),
-                                numberOrZero(platform::field(query, QStringLiteral("KMtani"))),
-                                numberOrZero(platform::field(query, QStringLiteral("KMsaitei")))});
+    const std::vector<AlertSubject> subjects = loadAlertSubjects(context.master);
+    if (subjects.empty())
+        return {};
+    QHash<QString, size_t> subjectIndex;
+    for (size_t i = 0; i < subjects.size(); ++i)
+        subjectIndex.insert(subjects[i].code, i);
+
+    // Rows come by number; each subject's rows are gathered in its place in the subject order.
+    std::vector<std::vector<AlertRow>> bySubject(subjects.size());
+    QSqlQuery tallies = selectAlertTallies(context.attendance, subjects);
+    while (tallies.next()) {
+        const auto found = subjectIndex.constFind(platform::fieldText(tallies, QStringLiteral("kamoku")));
+        if (found == subjectIndex.constEnd())
+            continue;
+        const AlertSubject& subject = subjects[*found];
+        AlertRow row;
+        row.studentNo = platform::fieldText(tallies, QStringLiteral("Gno"));
+        row.subject = subject.code;
+        row.subjectName = subject.name;
+        row.tally.planned = subject.planned;
+        row.tally.minimum = subject.minimum;
+        row.tally.held = numberOrZero(platform::field(tallies, QStringLiteral("jcnt")));
+        row.tally.attended = numberOrZero(platform::field(tallies, QStringLiteral("scnt")));
+        if (row.tally.atRisk())
+            bySubject[*found].push_back(std::move(row));
     }
 
     std::vector<AlertRow> rows;
     common::StudentNames names(context.master);
-    QSqlQuery tallies = platform::prepareSql(
-        context.attendance,
-        QStringLiteral("SELECT Gno, jcnt, scnt FROM 科目別出欠状況データ WHERE kbn = 1 AND kamoku = ? ORDER BY Gno"));
-    QSqlQuery registered = platform::prepareSql(
-        context.attendance, QStringLiteral("SELECT 1 FROM 履修データ WHERE Gno = ? AND Kamoku = ?"));
-    for (const Subject& subject : subjects) {
-        platform::execPrepared(tallies, {subject.code});
-        std::vector<AlertRow> candidates;
-        while (tallies.next()) {
-            AlertRow row;
-            row.studentNo = platform::fieldText(tallies, QStringLiteral("Gno"));
-            row.subject = subject.code;
-            row.subjectName = subject.name;
-            row.tally.planned = subject.planned;
-            row.tally.minimum = subject.minimum;
-            row.tally.held = numberOrZero(platform::field(tallies, QStringLiteral("jcnt")));
-            row.tally.attended = numberOrZero(platform::field(tallies, QStringLiteral("scnt")));
-            if (row.tally.atRisk())
-                candidates.push_back(std::move(row));
-        }
-        tallies.finish();
-        for (AlertRow& row : candidates) {
-            // A tally left over from a former registration is not an alert.
-            platform::execPrepared(registered, {row.studentNo, row.subject});
-            const bool isRegistered = registered.next();
-            registered.finish();
-            if (!isRegistered)
-                continue;
+    for (std::vector<AlertRow>& subjectRows : bySubject)
+        for (AlertRow& row : subjectRows) {
             row.studentName = names.nameOf(row.studentNo);
             rows.push_back(std::move(row));
         }
-    }
     return rows;
 }
 

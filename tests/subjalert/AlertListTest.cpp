@@ -46,6 +46,22 @@ TEST_P(AlertListTest, MarginsBelowThreeOfRegisteredStudentsOnly)
     EXPECT_EQ(listed(), (QStringList{"99999001/K1/1", "S01/K1/2", "S03/K1/0", "S04/K1/-4"}));
 }
 
+TEST_P(AlertListTest, SubjectsByCodeThenNumbersWithFractionalCountsAtTheLine)
+{
+    // K0 planned 20.5, minimum 10.5, held 12: attended 4 gives margin 2 (listed), attended 5 gives 3 (not).
+    addSubject("K0", QStringLiteral("数学"), 20.5, 10.5);
+    const struct {
+        const char* number;
+        const char* subject;
+        int attended;
+    } cases[] = {{"S09", "K1", 5}, {"S02", "K1", 6}, {"S05", "K0", 4}, {"S01", "K0", 5}, {"S03", "K0", 0}};
+    for (const auto& c : cases) {
+        registerFor(c.number, c.subject);
+        addTally(c.number, c.subject, c.subject == QLatin1String("K1") ? 14 : 12, c.attended);
+    }
+    EXPECT_EQ(listed(), (QStringList{"S03/K0/-2", "S05/K0/2", "S02/K1/2", "S09/K1/1"}));
+}
+
 TEST_P(AlertListTest, ValuesOfARowWithNamesFromTheStudentMaster)
 {
     addStudent("S01", QStringLiteral("青木"));
