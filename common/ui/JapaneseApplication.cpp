@@ -1,4 +1,5 @@
 #include "JapaneseApplication.h"
+#include "platform/QtDialogs.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -46,6 +47,7 @@ JapaneseApplication::JapaneseApplication(int& argc, char** argv) : QApplication(
     restoreEnvironment();
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     loadQtTranslations(*this);
+    platform::useQtDialogs();
 }
 
 } // namespace common::ui
