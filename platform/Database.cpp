@@ -283,6 +283,52 @@ QString columnTypeName(ColumnType type, Engine engine)
     return QStringLiteral("TEXT");
 }
 
+QString columnDefinitionType(const QSqlDatabase& db, ColumnType type)
+{
+    const Engine engine = engineOf(db);
+    QString sql = columnTypeName(type, engine);
+    if (type == ColumnType::Text && engine == Engine::PostgreSQL)
+        sql += QStringLiteral(" COLLATE \"C\"");
+    return sql;
+}
+
+bool updatesSpareUntouchedIndexes(const QSqlDatabase& db) { return engineOf(db) == Engine::SQLite; }
+
+QString rowPlaceColumn(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+QString fileConnectionString(const QString& folder, const QString& databaseFile)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=%1/%2").arg(folder, databaseFile);
+}
+
+QString databaseFileOf(const ConnectionSpec& spec) { return spec.engine == Engine::SQLite ? spec.dataSource : QString(); }
+
+QString shownDatabaseName(const ConnectionSpec& spec)
+{
+    return spec.engine == Engine::SQLite ? spec.dataSource : spec.database;
+}
+
+QString databasePlace(const ConnectionSpec& spec)
+{
+    if (spec.engine == Engine::SQLite)
+        return QDir::toNativeSeparators(QFileInfo(spec.dataSource).absolutePath());
+    return QStringLiteral("%1:%2/%3").arg(spec.host).arg(spec.port).arg(spec.database);
+}
+
+void copyDatabaseFile(const QString& from, const QString& to)
+{
+    const QString name = QStringLiteral("velmora-file-copy");
+    {
+        const QFileInfo source(from);
+        const QSqlDatabase db = openDatabase(fileConnectionString(source.absolutePath(), source.fileName()), name);
+        runSql(db, QStringLiteral("VACUUM INTO ?"), {to});
+    }
+    closeDatabase(name);
+}
+
 bool tableExists(const QSqlDatabase& db, const QString& table)
 {
     const QString wanted = table.toLower();
