@@ -231,6 +231,14 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             QSqlDatabase::removeDatabase(connectionName);
             throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(QDir::toNativeSeparators(file.absoluteFilePath()), why));
         }
+        try {
+            requireSameSqliteLibrary(db);
+        } catch (const Failure&) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw;
+        }
         setUpSqliteSession(db);
         return registerOpen(db);
     }
@@ -504,7 +512,9 @@ void runOrThrow(const QSqlDatabase& db, const QString& sql)
 namespace {
 
 // The engine's own handle of a connection, or nullptr on the other engine (or a closed connection). The
-// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn).
+// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn). A sqlite3 handle is
+// used with the libsqlite3 this program links: sound only because openDatabase made sure that Qt's plugin
+// runs the same library (requireSameSqliteLibrary).
 template <typename Handle>
 Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
 {
