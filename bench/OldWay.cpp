@@ -59,8 +59,10 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
         stored.finish();
         if (!common::isTeacherCard(row.cardNo)) {
             QVariant judgement = row.judgement;
-            common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.cardNo,
-                                           lesson.subject, lesson.date, lesson.period, judgement);
+            // Its messages do not occur on the benchmark's school: the returned list is empty.
+            static_cast<void>(common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement,
+                                                             row.cardNo, lesson.subject, lesson.date, lesson.period,
+                                                             judgement));
         }
         if (!exists) {
             runSql(attendance,
@@ -201,7 +203,7 @@ void authenticateLessonOldWay(common::AppContext& context, const rollgate::Lesso
     runSql(context.attendance, QStringLiteral("DELETE FROM 出席データ WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
            {lesson.date, lesson.period, lesson.subject});
     fillAbsentees(context.attendance, lesson);
-    common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period);
+    static_cast<void>(common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period));
 }
 
 } // namespace bench

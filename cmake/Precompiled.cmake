@@ -4,20 +4,26 @@
 # and velmora_add_test() every test. (All targets compile with the same code-generation flags, which a
 # shared precompiled header needs.)
 
-set(VELMORA_QT_HEADERS
+set(VELMORA_QT_CORE_HEADERS
     <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QDate> <QtCore/QDateTime> <QtCore/QTime>
     <QtCore/QHash> <QtCore/QList> <QtCore/QDir> <QtCore/QFile> <QtCore/QFileInfo> <QtCore/QObject>
     <QtSql/QSqlDatabase> <QtSql/QSqlQuery> <QtSql/QSqlError> <QtSql/QSqlRecord>
+    <optional> <vector> <map> <memory> <functional> <array>)
+set(VELMORA_QT_HEADERS ${VELMORA_QT_CORE_HEADERS}
     <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QLabel> <QtWidgets/QPushButton> <QtWidgets/QLineEdit>
     <QtWidgets/QComboBox> <QtWidgets/QTableWidget> <QtWidgets/QHeaderView> <QtWidgets/QBoxLayout>
-    <QtWidgets/QGridLayout> <QtWidgets/QFormLayout>
-    <optional> <vector> <map> <memory> <functional> <array>)
+    <QtWidgets/QGridLayout> <QtWidgets/QFormLayout>)
 
 set(pch_source ${CMAKE_CURRENT_LIST_DIR}/PrecompiledHeaders.cpp)
 
 add_library(velmora_pch STATIC ${pch_source})
 target_link_libraries(velmora_pch PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
 target_precompile_headers(velmora_pch PRIVATE ${VELMORA_QT_HEADERS})
+# The same without Gui and Widgets, for the libraries below the windows (the platform's core, common and
+# every program's routines), which do not link them: a header made with Qt's Gui defined is refused there.
+add_library(velmora_core_pch STATIC ${pch_source})
+target_link_libraries(velmora_core_pch PRIVATE Qt6::Core Qt6::Sql Qt6::Network)
+target_precompile_headers(velmora_core_pch PRIVATE ${VELMORA_QT_CORE_HEADERS})
 
 if(VELMORA_TESTS)
   find_package(GTest REQUIRED)
@@ -39,8 +45,39 @@ function(velmora_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# True in out when target links Qt's Widgets, directly or through the libraries it links.
+function(velmora_links_widgets target out)
+  set(${out} FALSE PARENT_SCOPE)
+  get_property(seen GLOBAL PROPERTY VELMORA_WIDGETS_${target} SET)
+  if(seen)
+    get_property(answer GLOBAL PROPERTY VELMORA_WIDGETS_${target})
+    set(${out} ${answer} PARENT_SCOPE)
+    return()
+  endif()
+  set(answer FALSE)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(libs ${target} INTERFACE_LINK_LIBRARIES)
+  else()
+    get_target_property(libs ${target} LINK_LIBRARIES)
+  endif()
+  foreach(lib IN LISTS libs)
+    if(lib STREQUAL "Qt6::Widgets")
+      set(answer TRUE)
+    elseif(TARGET ${lib} AND NOT lib MATCHES "^Qt6::")
+      velmora_links_widgets(${lib} below)
+      if(below)
+        set(answer TRUE)
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY VELMORA_WIDGETS_${target} ${answer})
+  set(${out} ${answer} PARENT_SCOPE)
+endfunction()
+
 # Gives every static or object library below dir the shared Qt header, unless it has one already (a test
-# target, or a program that made its own). Executables of a program hold main.cpp alone: a precompiled
+# target, or a program that made its own): the core one to a library without Qt's Widgets, the full one to
+# the others. A routines library (or platform, or common) that reaches Widgets stops the configuration. Executables of a program hold main.cpp alone: a precompiled
 # header would cost them more than it saves.
 function(velmora_share_precompiled_headers dir)
   velmora_targets_below(${dir} targets)
@@ -53,7 +90,7 @@ function(velmora_share_precompiled_headers dir)
       set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
                                   PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    if(target MATCHES "^velmora_(test_)?pch$")
+    if(target MATCHES "^velmora_(test_|core_)?pch$")
       continue()
     endif()
     get_target_property(type ${target} TYPE)
@@ -62,7 +99,17 @@ function(velmora_share_precompiled_headers dir)
     if(NOT type MATCHES "^(STATIC|OBJECT)_LIBRARY$" OR own OR reused)
       continue()
     endif()
-    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM velmora_pch)
-    add_dependencies(${target} velmora_pch)
+    velmora_links_widgets(${target} widgets)
+    # Routines run without a window (tests drive them directly): they may not reach the ui library.
+    if(widgets AND target MATCHES "_routines$|^(platform|common)$")
+      message(FATAL_ERROR "${target} links Qt's Widgets (through platform_ui or common_ui): routines link "
+                          "the platform's core and common only; what needs a window goes into windows/.")
+    endif()
+    set(pch velmora_core_pch)
+    if(widgets)
+      set(pch velmora_pch)
+    endif()
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${pch})
+    add_dependencies(${target} ${pch})
   endforeach()
 endfunction()

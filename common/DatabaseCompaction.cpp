@@ -10,8 +10,7 @@ const QString kCompactionConnection = QStringLiteral("compaction");
 
 void compactOne(const QString& connectionString)
 {
-    const platform::ConnectionSpec spec = platform::parseConnectionString(connectionString);
-    const QString shown = spec.engine == platform::Engine::SQLite ? spec.dataSource : spec.database;
+    const QString shown = platform::shownDatabaseName(platform::parseConnectionString(connectionString));
     struct Closer {
         ~Closer() { platform::closeDatabase(kCompactionConnection); }
     } closer;

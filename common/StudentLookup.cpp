@@ -12,7 +12,7 @@ std::optional<StudentRecord> lookupStudent(const QSqlDatabase& master, const QSt
     if (query.next())
         student = StudentRecord{platform::fieldText(query, QStringLiteral("gname")),
                                 platform::fieldText(query, QStringLiteral("gakunen")).trimmed()};
-    // Released at once: SQLite refuses some writes while a read is still stepping.
+    // Released at once: an engine may refuse some writes while a read is still stepping.
     query.finish();
     return student;
 }

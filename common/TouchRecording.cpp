@@ -229,7 +229,7 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
         row.code = platform::field(select, QStringLiteral("Shantei"));
         row.codeText = platform::field(select, QStringLiteral("ShanteiN"));
     }
-    // Release the read before writing: SQLite refuses some writes while a statement is still stepping.
+    // Release the read before writing: an engine may refuse some writes while a statement is still stepping.
     select.finish();
 
     fold(context, row, checked.time, mode, period, row.exists);
@@ -313,7 +313,7 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
     }
 
     // Written through the engine's own client: thousands of rows through Qt's drivers cost more than the
-    // engine's work (on PostgreSQL a round trip each). The stored rows first, then the new ones in order.
+    // engine's work (on a server a round trip each). The stored rows first, then the new ones in order.
     QVariantList values;
     values.reserve(8);
     platform::BulkStatement update(context.attendance, kUpdate);

@@ -235,6 +235,14 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             QSqlDatabase::removeDatabase(connectionName);
             throw Failure(QStringLiteral("データベースを開けません: %1 (%2)").arg(QDir::toNativeSeparators(file.absoluteFilePath()), why));
         }
+        try {
+            requireSameSqliteLibrary(db);
+        } catch (const Failure&) {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw;
+        }
         setUpSqliteSession(db);
         return registerOpen(db);
     }
@@ -285,6 +293,52 @@ QString columnTypeName(ColumnType type, Engine engine)
         return engine == Engine::PostgreSQL ? QStringLiteral("DOUBLE PRECISION") : QStringLiteral("REAL");
     }
     return QStringLiteral("TEXT");
+}
+
+QString columnDefinitionType(const QSqlDatabase& db, ColumnType type)
+{
+    const Engine engine = engineOf(db);
+    QString sql = columnTypeName(type, engine);
+    if (type == ColumnType::Text && engine == Engine::PostgreSQL)
+        sql += QStringLiteral(" COLLATE \"C\"");
+    return sql;
+}
+
+bool updatesSpareUntouchedIndexes(const QSqlDatabase& db) { return engineOf(db) == Engine::SQLite; }
+
+QString rowPlaceColumn(const QSqlDatabase& db)
+{
+    return engineOf(db) == Engine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+}
+
+QString fileConnectionString(const QString& folder, const QString& databaseFile)
+{
+    return QStringLiteral("Provider=SQLite;Data Source=%1/%2").arg(folder, databaseFile);
+}
+
+QString databaseFileOf(const ConnectionSpec& spec) { return spec.engine == Engine::SQLite ? spec.dataSource : QString(); }
+
+QString shownDatabaseName(const ConnectionSpec& spec)
+{
+    return spec.engine == Engine::SQLite ? spec.dataSource : spec.database;
+}
+
+QString databasePlace(const ConnectionSpec& spec)
+{
+    if (spec.engine == Engine::SQLite)
+        return QDir::toNativeSeparators(QFileInfo(spec.dataSource).absolutePath());
+    return QStringLiteral("%1:%2/%3").arg(spec.host).arg(spec.port).arg(spec.database);
+}
+
+void copyDatabaseFile(const QString& from, const QString& to)
+{
+    const QString name = QStringLiteral("velmora-file-copy");
+    {
+        const QFileInfo source(from);
+        const QSqlDatabase db = openDatabase(fileConnectionString(source.absolutePath(), source.fileName()), name);
+        runSql(db, QStringLiteral("VACUUM INTO ?"), {to});
+    }
+    closeDatabase(name);
 }
 
 bool tableExists(const QSqlDatabase& db, const QString& table)
@@ -462,7 +516,9 @@ void runOrThrow(const QSqlDatabase& db, const QString& sql)
 namespace {
 
 // The engine's own handle of a connection, or nullptr on the other engine (or a closed connection). The
-// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn).
+// drivers name the handle types "sqlite3*" and "pg_conn*" (the struct behind PGconn). A sqlite3 handle is
+// used with the libsqlite3 this program links: sound only because openDatabase made sure that Qt's plugin
+// runs the same library (requireSameSqliteLibrary).
 template <typename Handle>
 Handle* engineHandle(const QSqlDatabase& db, const char* typeName)
 {

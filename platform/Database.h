@@ -45,6 +45,31 @@ Engine engineOf(const QSqlDatabase& db);
 // Column types of the one schema, spelled for the engine.
 enum class ColumnType { Text, Integer, Real };
 QString columnTypeName(ColumnType type, Engine engine);
+// A column's type as CREATE TABLE gives it on the connection's engine: text is ordered code unit by code
+// unit on both engines, whatever collation a PostgreSQL database was created with.
+QString columnDefinitionType(const QSqlDatabase& db, ColumnType type);
+// True when an update rewrites only the indexes whose columns it changes (SQLite). On PostgreSQL a row
+// version that leaves its page takes an entry in every index, so an index over columns that are read
+// alone may cost more than the scan it saves.
+bool updatesSpareUntouchedIndexes(const QSqlDatabase& db);
+// The hidden column that gives a row's place in its table (SQLite's rowid, PostgreSQL's ctid): ordering by
+// it keeps rows of equal keys in the order they were stored.
+QString rowPlaceColumn(const QSqlDatabase& db);
+
+// ---- Connection strings ---------------------------------------------------------------------------
+
+// The connection string of a database file in a folder on the embedded engine ("***" for the installation
+// root), the suite's default.
+QString fileConnectionString(const QString& folder, const QString& databaseFile);
+// The file of a database on the embedded engine; empty for a database on a server.
+QString databaseFileOf(const ConnectionSpec& spec);
+// What names the database to a user: its file, or its name on the server.
+QString shownDatabaseName(const ConnectionSpec& spec);
+// Where the database is: the folder of its file, or "host:port/database".
+QString databasePlace(const ConnectionSpec& spec);
+// A consistent copy of a database file into a new file, also while a program has it open and its latest
+// pages are still in the write-ahead file beside it (a copy of the file alone would miss them).
+void copyDatabaseFile(const QString& from, const QString& to);
 
 // True when the table exists (names compared without regard to case).
 bool tableExists(const QSqlDatabase& db, const QString& table);

@@ -1,78 +1,44 @@
 #include "Dialogs.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
+#include <cstdio>
 
 namespace platform {
 
 namespace {
 
-QWidget* activeParent() { return QApplication::activeWindow(); }
-
-QMessageBox::StandardButton buttonOf(DefaultButton button)
-{
-    return button == DefaultButton::No ? QMessageBox::No : QMessageBox::Yes;
-}
-
-// Qt's own dialogs, modal over the active window.
-class QtDialogs : public DialogSeam {
+// Before a program has set Qt's dialogs (a tool without windows): texts go to the error output and every
+// question is answered No or cancelled, the answer that changes no stored data.
+class NoWindowDialogs : public DialogSeam {
 public:
-    void message(const QString& text, const QString& title) override
+    void message(const QString& text, const QString&) override
     {
-        QMessageBox::information(activeParent(), title, text);
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     }
-    void errorMessage(const QString& text, const QString& title) override
+    Answer askYesNo(const QString& text, const QString& title, DefaultButton) override
     {
-        QMessageBox::critical(activeParent(), title, text);
+        message(text, title);
+        return Answer::No;
     }
-    Answer askYesNo(const QString& text, const QString& title, DefaultButton defaultButton) override
+    Answer askYesNoCancel(const QString& text, const QString& title, DefaultButton) override
     {
-        return QMessageBox::question(activeParent(), title, text, QMessageBox::Yes | QMessageBox::No,
-                                     buttonOf(defaultButton))
-                       == QMessageBox::Yes
-                   ? Answer::Yes
-                   : Answer::No;
+        message(text, title);
+        return Answer::Cancel;
     }
-    Answer askYesNoCancel(const QString& text, const QString& title, DefaultButton defaultButton) override
-    {
-        switch (QMessageBox::question(activeParent(), title, text,
-                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                      buttonOf(defaultButton))) {
-        case QMessageBox::Yes:
-            return Answer::Yes;
-        case QMessageBox::No:
-            return Answer::No;
-        default:
-            return Answer::Cancel;
-        }
-    }
-    std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& initial) override
-    {
-        bool ok = false;
-        const QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal, initial, &ok);
-        if (!ok)
-            return std::nullopt;
-        return text;
-    }
-    QString openFileName(const QString& caption, const QString& initialPath, const QString& filter) override
-    {
-        return QFileDialog::getOpenFileName(activeParent(), caption, initialPath, filter);
-    }
-    QString saveFileName(const QString& caption, const QString& initialPath, const QString& filter) override
-    {
-        return QFileDialog::getSaveFileName(activeParent(), caption, initialPath, filter);
-    }
+    std::optional<QString> inputBox(const QString&, const QString&, const QString&) override { return std::nullopt; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
 };
 
-QtDialogs g_qtDialogs;
+NoWindowDialogs g_noWindowDialogs;
+DialogSeam* g_default = &g_noWindowDialogs;
 DialogSeam* g_seam = nullptr;
 
 } // namespace
 
-DialogSeam& dialogs() { return g_seam ? *g_seam : g_qtDialogs; }
+DialogSeam& dialogs() { return g_seam ? *g_seam : *g_default; }
 
 void installDialogs(DialogSeam* seam) { g_seam = seam; }
+
+void setDefaultDialogs(DialogSeam* seam) { g_default = seam ? seam : &g_noWindowDialogs; }
 
 } // namespace platform

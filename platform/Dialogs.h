@@ -1,10 +1,12 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 
-// Message boxes, questions, input boxes and file dialogs all pass through this seam. The default shows
-// Qt's dialogs; tests install a scripted one that answers and records every text shown.
-// No widget header here: routines may report through it too.
+// Message boxes, questions, input boxes and file dialogs all pass through this seam. Programs with windows
+// show Qt's dialogs (QtDialogs.h, in the ui library); tests install a scripted one that answers and records
+// every text shown. No widget header here, and no widget behind it in this library.
 namespace platform {
 
 enum class Answer { Yes, No, Cancel };
@@ -32,8 +34,12 @@ public:
 };
 
 DialogSeam& dialogs();
-// Replaces the seam (nullptr restores Qt's dialogs). The caller keeps ownership.
+// Replaces the seam (nullptr restores the default). The caller keeps ownership.
 void installDialogs(DialogSeam* seam);
+// The seam used while none is installed: Qt's dialogs once a program with windows has set them
+// (useQtDialogs); before that, and in programs without windows, texts go to the error output and every
+// question is answered No. nullptr restores that.
+void setDefaultDialogs(DialogSeam* seam);
 
 // Short forms.
 inline void showMessage(const QString& text, const QString& title = {}) { dialogs().message(text, title); }
@@ -47,5 +53,27 @@ inline bool askYesDefaultNo(const QString& text, const QString& title = {})
 {
     return dialogs().askYesNo(text, title, DefaultButton::No) == Answer::Yes;
 }
+
+// Texts a unit of work has to tell the user, gathered while it runs (no dialog may wait for the user while
+// it holds its transaction) and shown once it has ended: declared before the unit's transaction guard, it
+// shows them when it goes, after the commit or the rollback; show() shows them earlier, before a message
+// about how the unit ended.
+class DeferredMessages {
+public:
+    DeferredMessages() = default;
+    ~DeferredMessages() { show(); }
+    DeferredMessages(const DeferredMessages&) = delete;
+    DeferredMessages& operator=(const DeferredMessages&) = delete;
+
+    void add(const QStringList& texts) { m_texts << texts; }
+    void show()
+    {
+        for (const QString& text : std::exchange(m_texts, {}))
+            showMessage(text);
+    }
+
+private:
+    QStringList m_texts;
+};
 
 } // namespace platform

@@ -57,6 +57,7 @@ sqlite3_stmt* prepareSqlite(sqlite3* db, const QByteArray& text)
 // A statement in use is taken out of the cache, so two readers of one text each get their own.
 struct PreparedOnConnection {
     std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>> idle;
+    std::unordered_set<sqlite3_stmt*> inUse; // taken and not yet given back
 };
 
 std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
@@ -69,11 +70,16 @@ std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
 sqlite3_stmt* takeStatement(sqlite3* db, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    std::vector<sqlite3_stmt*>& idle = sqliteCache()[db].idle[text];
-    if (idle.empty())
-        return prepareSqlite(db, text);
-    sqlite3_stmt* statement = idle.back();
-    idle.pop_back();
+    PreparedOnConnection& connection = sqliteCache()[db];
+    std::vector<sqlite3_stmt*>& idle = connection.idle[text];
+    sqlite3_stmt* statement = nullptr;
+    if (idle.empty()) {
+        statement = prepareSqlite(db, text);
+    } else {
+        statement = idle.back();
+        idle.pop_back();
+    }
+    connection.inUse.insert(statement);
     return statement;
 }
 
@@ -86,7 +92,24 @@ void giveBack(sqlite3* db, sqlite3_stmt* statement)
         sqlite3_finalize(statement);
         return;
     }
+    connection->second.inUse.erase(statement);
     connection->second.idle[QByteArray(sqlite3_sql(statement))].push_back(statement);
+}
+
+// Native work may not run beside a Qt read that is still stepping on its connection: the read holds the
+// connection's snapshot of the database, so a write after another program's commit is refused, and
+// SQLite refuses some statements while a read is open. Every native statement ends those reads first, as
+// Qt's driver ends a read of its own on PostgreSQL when the connection's next statement comes (the
+// PostgreSQL side is requireIdle). A Qt query read past this point gives no further rows.
+void endQtReads(sqlite3* db)
+{
+    const auto connection = sqliteCache().find(db);
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
+         statement = sqlite3_next_stmt(db, statement)) {
+        const bool native = connection != sqliteCache().end() && connection->second.inUse.count(statement) > 0;
+        if (!native && sqlite3_stmt_busy(statement))
+            sqlite3_reset(statement);
+    }
 }
 
 // Binds a statement's parameters. Texts are converted into buffers kept for the statement's life and
@@ -229,8 +252,9 @@ std::vector<const char*> parameterPointers(const std::vector<QByteArray>& texts)
 }
 
 // The connection must be free for work of ours. Qt's driver leaves the end of a statement's results unread
-// until its own next statement, and a read that was finished early keeps its remaining rows on the wire:
-// those are taken here (callers finish() every Qt query first, so no one still reads them).
+// until its own next statement, and a read that was finished early or is still being read keeps its
+// remaining rows on the wire: those are taken here, as Qt's driver itself does before its next statement
+// (a Qt query read past this point gives no further rows).
 void requireIdle(PGconn* db)
 {
     while (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db)) {
@@ -476,8 +500,10 @@ private:
 
 std::unique_ptr<BulkStatement::Engine> bulkEngine(const QSqlDatabase& db, const QString& sql)
 {
-    if (sqlite3* lite = sqliteHandle(db))
+    if (sqlite3* lite = sqliteHandle(db)) {
+        endQtReads(lite);
         return std::make_unique<SqliteBulk>(lite, sql);
+    }
     if (PGconn* pg = postgresHandle(db))
         return std::make_unique<PostgresBulk>(pg, sql);
     throw Failure(QStringLiteral("データベースが開いていません"));
@@ -987,8 +1013,10 @@ private:
 
 std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    if (sqlite3* lite = sqliteHandle(db))
+    if (sqlite3* lite = sqliteHandle(db)) {
+        endQtReads(lite);
         return std::make_unique<SqliteQuery>(lite, sql, values);
+    }
     if (PGconn* pg = postgresHandle(db))
         return std::make_unique<PostgresQuery>(pg, sql, values);
     throw Failure(QStringLiteral("データベースが開いていません"));

@@ -7,8 +7,13 @@
 //   kill      the process kills itself at once (SIGKILL: no clean-up, like a power cut)
 //   pause     writes "paused <step>" on stdout and waits for a line on stdin
 //   announce  writes "at <step>" on stdout and goes on
+// Only test builds (VELMORA_TESTS) have the points; in the programs of an installation a point is nothing.
 namespace platform {
 
+#ifdef VELMORA_TEST_HOOKS
 void testHook(const char* step);
+#else
+inline void testHook(const char*) {}
+#endif
 
 } // namespace platform

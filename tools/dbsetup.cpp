@@ -16,20 +16,6 @@
 #include <cstdio>
 #include <exception>
 
-namespace {
-
-// Where the databases of the connection files are: the folder of a SQLite file (the installation root,
-// not the program folder), or the server and database name.
-QString placeOf(const QString& connectionString)
-{
-    const platform::ConnectionSpec spec = platform::parseConnectionString(connectionString);
-    if (spec.engine == platform::Engine::SQLite)
-        return QDir::toNativeSeparators(QFileInfo(spec.dataSource).absolutePath());
-    return QStringLiteral("%1:%2/%3").arg(spec.host).arg(spec.port).arg(spec.database);
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -48,9 +34,13 @@ int main(int argc, char* argv[])
             std::printf("dbsetup: データベースを %s に写しました（元のファイルもそのまま残っています）\n",
                         QDir::toNativeSeparators(copied).toUtf8().constData());
         const common::DatabaseLocations locations = common::ReadDatabaseLocations(programFolder);
-        for (const QString& connection : {locations.master, locations.attendance})
-            if (!places.contains(placeOf(connection)))
-                places << placeOf(connection);
+        // Where the databases are: the folder of their files (the installation root, not the program
+        // folder), or the server and database name.
+        for (const QString& connection : {locations.master, locations.attendance}) {
+            const QString place = platform::databasePlace(platform::parseConnectionString(connection));
+            if (!places.contains(place))
+                places << place;
+        }
     } catch (const platform::Failure& failure) {
         std::fprintf(stderr, "dbsetup: %s\n", failure.message().toUtf8().constData());
         return 1;

@@ -3,7 +3,7 @@
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "routines/CardLayout.h"
+#include "windows/CardLayout.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -15,44 +15,24 @@ namespace {
 const QString kMasterFile = QStringLiteral("ZORODODDB.mdb");
 const QString kAttendanceFile = QStringLiteral("ZORODOD_D_DB.mdb");
 
-// The connection string of a SQLite database file in a folder ("***" for the installation root).
-QString sqliteConnection(const QString& folder, const QString& databaseFile)
-{
-    return QStringLiteral("Provider=SQLite;Data Source=%1/%2").arg(folder, databaseFile);
-}
-
 void writeConnectionFile(const QString& path, const QString& connectionString)
 {
     platform::writeTextFile(path, {connectionString}, platform::TextEncoding::Cp932);
 }
 
-// A consistent copy of a SQLite database, also while a program has it open and its latest pages are still
-// in the -wal file beside it (a copy of the file alone would miss them).
-void copySqliteDatabase(const QString& from, const QString& to)
-{
-    const QString name = QStringLiteral("velmora-setup-copy");
-    {
-        const QSqlDatabase db = platform::openDatabase(sqliteConnection(QFileInfo(from).absolutePath(),
-                                                                        QFileInfo(from).fileName()),
-                                                       name);
-        platform::runSql(db, QStringLiteral("VACUUM INTO ?"), {to});
-    }
-    platform::closeDatabase(name);
-}
-
-// A connection file that exists is the installation's own choice (another place, PostgreSQL) and is kept,
+// A connection file that exists is the installation's own choice (another place, a database server) and is kept,
 // unless a data folder is given and the file still names the installation root. Gives back the database
 // copied into the data folder, if any.
 QString prepareConnectionFile(const QString& folder, const QString& fileName, const QString& databaseFile,
                               const QString& dataFolder)
 {
     const QString path = folder + QLatin1Char('/') + fileName;
-    const QString wanted = sqliteConnection(dataFolder.isEmpty() ? QStringLiteral("***") : dataFolder, databaseFile);
+    const QString wanted = platform::fileConnectionString(dataFolder.isEmpty() ? QStringLiteral("***") : dataFolder, databaseFile);
     if (!QFileInfo::exists(path)) {
         writeConnectionFile(path, wanted);
         return {};
     }
-    if (dataFolder.isEmpty() || readConnectionFile(path) != sqliteConnection(QStringLiteral("***"), databaseFile))
+    if (dataFolder.isEmpty() || readConnectionFile(path) != platform::fileConnectionString(QStringLiteral("***"), databaseFile))
         return {};
     const QString old = starReplacement(folder) + QLatin1Char('/') + databaseFile;
     const QString moved = dataFolder + QLatin1Char('/') + databaseFile;
@@ -60,20 +40,20 @@ QString prepareConnectionFile(const QString& folder, const QString& fileName, co
     if (QFileInfo::exists(old) && !QFileInfo::exists(moved)) {
         if (!QDir().mkpath(dataFolder))
             throw platform::Failure(QStringLiteral("データベースのフォルダを作成できません: %1").arg(dataFolder));
-        copySqliteDatabase(old, moved);
+        platform::copyDatabaseFile(old, moved);
         copied = moved;
     }
     writeConnectionFile(path, wanted);
     return copied;
 }
 
-// A SQLite file can only be created in a folder that exists.
-void makeSqliteFolder(const QString& connectionString)
+// A database file can only be created in a folder that exists.
+void makeDatabaseFolder(const QString& connectionString)
 {
-    const platform::ConnectionSpec spec = platform::parseConnectionString(connectionString);
-    if (spec.engine != platform::Engine::SQLite)
+    const QString file = platform::databaseFileOf(platform::parseConnectionString(connectionString));
+    if (file.isEmpty())
         return;
-    const QString folder = QFileInfo(spec.dataSource).absolutePath();
+    const QString folder = QFileInfo(file).absolutePath();
     if (!QDir().mkpath(folder))
         throw platform::Failure(QStringLiteral("データベースのフォルダを作成できません: %1").arg(folder));
 }
@@ -93,7 +73,7 @@ private:
 
 void prepareDatabase(const QString& connectionString, const QString& connectionName, DatabaseKind kind)
 {
-    makeSqliteFolder(connectionString);
+    makeDatabaseFolder(connectionString);
     ConnectionRelease release(connectionName);
     const QSqlDatabase db = platform::openDatabase(connectionString, connectionName, platform::OpenMode::Create);
     createSchema(db, kind);

@@ -156,9 +156,9 @@ std::vector<TableDef> buildTables()
         window.columns.push_back(integer("renzoku"));
         // ix_window_subject_rows answers the look-ups by subject alone (the window start of a subject's first
         // row, read for every lesson authenticated), which would otherwise scan the whole table: a cost per
-        // lesson that grows with the school. Only on SQLite: there an update rewrites just the indexes whose
-        // columns it changes, and the day cells are in none. On PostgreSQL each row version that leaves its
-        // page takes an entry in every index, which measured more than the scan saves.
+        // lesson that grows with the school. Only where an update rewrites just the indexes whose columns it
+        // changes (platform::updatesSpareUntouchedIndexes), as the day cells are in none; where each row
+        // version takes an entry in every index, that measured more than the scan saves.
         window.indexes = {{QStringLiteral("ix_window_student"), {"gno", "kamoku"}, false},
                           {QStringLiteral("ix_window_subject_rows"), {"kamoku"}, false, true}};
         t.push_back(std::move(window));
@@ -223,23 +223,19 @@ const QSet<QString>& reservedWords()
     return words;
 }
 
-QString columnSql(const ColumnDef& column, platform::Engine engine)
+QString columnSql(const ColumnDef& column, const QSqlDatabase& db)
 {
-    QString sql = sqlName(column.name) + QLatin1Char(' ') + platform::columnTypeName(column.type, engine);
-    // Codes, dates and numbers kept as text are ordered code unit by code unit on both engines,
-    // whatever collation the PostgreSQL database was created with.
-    if (column.type == ColumnType::Text && engine == platform::Engine::PostgreSQL)
-        sql += QStringLiteral(" COLLATE \"C\"");
+    QString sql = sqlName(column.name) + QLatin1Char(' ') + platform::columnDefinitionType(db, column.type);
     if (!column.defaultValue.isEmpty())
         sql += QStringLiteral(" DEFAULT ") + column.defaultValue;
     return sql;
 }
 
-QString createTableSql(const TableDef& table, platform::Engine engine)
+QString createTableSql(const TableDef& table, const QSqlDatabase& db)
 {
     QStringList columns;
     for (const ColumnDef& column : table.columns)
-        columns << columnSql(column, engine);
+        columns << columnSql(column, db);
     return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2)").arg(sqlName(table.name), columns.join(", "));
 }
 
@@ -279,14 +275,14 @@ QString sqlName(const QString& name)
 
 void createSchema(const QSqlDatabase& db, DatabaseKind kind)
 {
-    const platform::Engine engine = platform::engineOf(db);
+    const bool allIndexes = platform::updatesSpareUntouchedIndexes(db);
     platform::SqlTransaction transaction(db);
     for (const TableDef& table : tables()) {
         if (table.database != kind)
             continue;
-        platform::runSql(db, createTableSql(table, engine));
+        platform::runSql(db, createTableSql(table, db));
         for (const IndexDef& index : table.indexes)
-            if (!index.sqliteOnly || engine == platform::Engine::SQLite)
+            if (!index.whereUpdatesSpareIt || allIndexes)
                 platform::runSql(db, createIndexSql(table, index));
     }
     transaction.commit();

@@ -19,7 +19,7 @@ struct IndexDef {
     QString name;
     QStringList columns;
     bool unique = false;
-    bool sqliteOnly = false; // made on SQLite alone (see the table's note)
+    bool whereUpdatesSpareIt = false; // made only where updates spare untouched indexes (see the table's note)
 };
 
 struct TableDef {

@@ -4,15 +4,19 @@
 
 namespace common {
 
-void UpdateAttendanceStatus(const QSqlDatabase& attendance, StatusUpdateMode mode, const QString& studentNo,
-                            const QString& subject, const QString& date, int period, QVariant& judgement)
+QStringList UpdateAttendanceStatus(const QSqlDatabase& attendance, StatusUpdateMode mode, const QString& studentNo,
+                                   const QString& subject, const QString& date, int period, QVariant& judgement)
 {
-    stats::StatisticsUpdater(attendance).updateAttendanceStatus(mode, studentNo, subject, date, period, judgement);
+    stats::StatisticsUpdater updater(attendance);
+    updater.updateAttendanceStatus(mode, studentNo, subject, date, period, judgement);
+    return updater.takeNotices();
 }
 
-void UpdateSubjectCounts(const QSqlDatabase& attendance, const QString& subject, const QString& date, int period)
+QStringList UpdateSubjectCounts(const QSqlDatabase& attendance, const QString& subject, const QString& date, int period)
 {
-    stats::StatisticsUpdater(attendance).updateSubjectCounts(subject, date, period);
+    stats::StatisticsUpdater updater(attendance);
+    updater.updateSubjectCounts(subject, date, period);
+    return updater.takeNotices();
 }
 
 } // namespace common

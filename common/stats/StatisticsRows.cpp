@@ -232,7 +232,7 @@ StoredWindowStart storedWindowStartOf(const QVariant& symd)
 
 StoredWindowStart readStoredWindowStart(const QSqlDatabase& attendance, const QString& subject)
 {
-    // Read through the engine's own client: one round trip each, where Qt's PostgreSQL driver takes three
+    // Read through the engine's own client: one round trip each, where Qt's driver for a server takes three
     // (prepare, run, deallocate), and this runs for every lesson authenticated.
     const auto firstStart = [&](const QString& sql, const QVariantList& values) {
         platform::NativeQuery query(attendance, sql, values);

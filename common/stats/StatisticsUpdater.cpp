@@ -4,7 +4,6 @@
 #include "StatisticsRows.h"
 #include "StatisticsRules.h"
 #include "platform/Database.h"
-#include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
 
@@ -176,7 +175,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         const DayCells ownCells = found ? readDayCells(own, 0) : DayCells{};
         own.finish();
         if (!found) {
-            platform::showMessage(kSubjectRowMissing);
+            m_notices << kSubjectRowMissing;
             return false;
         }
         for (int i = n + 1; i <= kStatusWindowDays; ++i) {
@@ -221,7 +220,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
     int expected = 0;
     for (SummaryRowState& row : rows) {
         if (expected >= kSummaryRowCount || row.kamoku != kSummarySubjects[expected]) {
-            platform::showMessage(kSummaryMismatch);
+            m_notices << kSummaryMismatch;
             return false;
         }
         if (expected < static_cast<int>(SummaryRow::DaySummary)) {
@@ -407,7 +406,7 @@ void StatisticsUpdater::updateSubjectCounts(const QString& subject, const QStrin
         if (!isFilledSlot(list.dates[i - 1]) || list.key(i) == key)
             slot = i;
     if (slot == 0) {
-        platform::showMessage(kLessonNotListed);
+        m_notices << kLessonNotListed;
         return;
     }
     const int listed = list.listed();
@@ -429,7 +428,7 @@ void StatisticsUpdater::updateSubjectCounts(const QString& subject, const QStrin
                              .arg(slotColumn(j));
     const QString scnt = attendedSlots.isEmpty() ? QStringLiteral("0") : attendedSlots.join(QStringLiteral(" + "));
     // Rows that hold both counts already are left alone: rewriting every row of the subject for each lesson
-    // would make a new version of each (PostgreSQL) and dirty its pages (SQLite) for nothing. A count that
+    // would make a new version of each row or dirty its pages for nothing. A count that
     // compares equal is a whole number on both engines (the columns take numbers as integers).
     run(QStringLiteral("UPDATE %1 SET jcnt = ?, scnt = %2 WHERE kamoku = ? AND kbn = ? "
                        "AND Gno IN (SELECT Gno FROM 履修データ WHERE Kamoku = ?) "

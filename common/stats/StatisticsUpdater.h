@@ -3,9 +3,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace common::stats {
 
@@ -22,6 +24,8 @@ public:
                                 const QString& date, int period, QVariant& judgement);
     // See UpdateSubjectCounts.
     void updateSubjectCounts(const QString& subject, const QString& date, int period);
+    // What the updates so far have to tell the user, in order, taken out of the updater.
+    QStringList takeNotices() { return std::exchange(m_notices, {}); }
 
 private:
     // The day windows and summary rows; false when a message ended the update for this student.
@@ -35,6 +39,7 @@ private:
     QSqlQuery& run(const QString& sql, const QVariantList& values);
 
     QSqlDatabase m_db;
+    QStringList m_notices;
 };
 
 } // namespace common::stats

@@ -1,4 +1,5 @@
 #include "JapaneseApplication.h"
+#include "platform/QtDialogs.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -86,6 +87,7 @@ JapaneseApplication::JapaneseApplication(int& argc, char** argv) : QApplication(
     restoreEnvironment();
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     loadQtTranslations(*this);
+    platform::useQtDialogs();
 #ifdef VELMORA_OPENING_EXIT
     if (qEnvironmentVariableIsSet("VELMORA_EXIT_WHEN_OPEN"))
         installEventFilter(new ExitWhenOpen(this));

@@ -6,6 +6,7 @@
 #include "common/stats/AttendanceStatus.h"
 #include "common/stats/DayRecount.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
 
@@ -89,6 +90,7 @@ TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QT
 std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
                                     const CheckedTimes& times)
 {
+    platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(context.attendance);
     std::optional<int> judgement = common::RecordAuthenticatedTouch(
         context, cardNo, lesson.date, times.entry, common::TouchMode::EntryTime, lesson.period, lesson.subject);
@@ -99,8 +101,8 @@ std::optional<int> CorrectFromTimes(const common::AppContext& context, const Les
                                                      common::TouchMode::ExitTime, lesson.period, lesson.subject);
     if (judgement && !common::isTeacherCard(cardNo)) {
         QVariant code = *judgement;
-        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
-                                       lesson.subject, lesson.date, lesson.period, code);
+        told.add(common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
+                                                lesson.subject, lesson.date, lesson.period, code));
         // A later lesson of the subject that day keeps the day's cell.
         common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
     }
@@ -148,6 +150,7 @@ namespace {
 bool storeByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
                  const PickedJudgement& judgement, bool addMissing)
 {
+    platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(context.attendance);
     QSqlQuery updated = platform::runSql(
         context.attendance, QStringLiteral("UPDATE 出席認証データ SET Shantei = ?, ShanteiN = ? WHERE ") + kKeyWhere,
@@ -164,10 +167,10 @@ bool storeByHand(const common::AppContext& context, const Lesson& lesson, const 
     }
     if (!common::isTeacherCard(cardNo)) {
         QVariant code = judgement.code;
-        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
-                                       lesson.subject, lesson.date, lesson.period, code);
+        told.add(common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::ApplyJudgement, cardNo,
+                                                lesson.subject, lesson.date, lesson.period, code));
     }
-    common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period);
+    told.add(common::UpdateSubjectCounts(context.attendance, lesson.subject, lesson.date, lesson.period));
     common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
     work.commit();
     return true;
@@ -189,6 +192,7 @@ void AddByHand(const common::AppContext& context, const Lesson& lesson, const QS
 
 bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo)
 {
+    platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(context.attendance);
     QVariant judgement;
     {
@@ -201,8 +205,8 @@ bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson
     }
     // The judgement withdrawn is the one the row holds, read within this unit of work.
     if (!common::isTeacherCard(cardNo))
-        common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::WithdrawJudgement, cardNo,
-                                       lesson.subject, lesson.date, lesson.period, judgement);
+        told.add(common::UpdateAttendanceStatus(context.attendance, common::StatusUpdateMode::WithdrawJudgement, cardNo,
+                                                lesson.subject, lesson.date, lesson.period, judgement));
     platform::runSql(context.attendance, QStringLiteral("DELETE FROM 出席認証データ WHERE ") + kKeyWhere,
                      keyOf(lesson, cardNo));
     // Withdrawing counts the lesson as an absence; the day's cell is what the subject's other lessons of

@@ -5,6 +5,7 @@
 #include "common/stats/DayRecount.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/Values.h"
 
 #include <algorithm>
@@ -35,10 +36,10 @@ std::vector<LessonRow> readLessonRows(const QSqlDatabase& attendance, const Less
     return rows;
 }
 
-void withdraw(const QSqlDatabase& attendance, const Lesson& lesson, const QString& student, QVariant judgement)
+QStringList withdraw(const QSqlDatabase& attendance, const Lesson& lesson, const QString& student, QVariant judgement)
 {
-    common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::WithdrawJudgement, student, lesson.subject,
-                                   lesson.date, lesson.period, judgement);
+    return common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::WithdrawJudgement, student,
+                                          lesson.subject, lesson.date, lesson.period, judgement);
 }
 
 // Students whose tally still holds a judgement for the lesson (kept by another writer for someone without
@@ -134,6 +135,7 @@ void putBackRawRow(const common::AppContext& context, const Lesson& lesson, cons
 int RevertPeriod(const common::AppContext& context, const Lesson& lesson)
 {
     const QSqlDatabase& attendance = context.attendance;
+    platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(attendance);
     const std::vector<LessonRow> rows = readLessonRows(attendance, lesson);
     if (rows.empty())
@@ -141,9 +143,9 @@ int RevertPeriod(const common::AppContext& context, const Lesson& lesson)
 
     for (const LessonRow& row : rows)
         if (!common::isTeacherCard(row.cardNo))
-            withdraw(attendance, lesson, row.cardNo, row.judgement);
+            told.add(withdraw(attendance, lesson, row.cardNo, row.judgement));
     for (const QString& student : remainingTallyHolders(attendance, lesson))
-        withdraw(attendance, lesson, student, QVariant());
+        told.add(withdraw(attendance, lesson, student, QVariant()));
 
     for (const LessonRow& row : rows)
         putBackRawRow(context, lesson, row);

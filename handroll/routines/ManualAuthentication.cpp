@@ -25,7 +25,8 @@ QVariant bindable(const QVariant& value)
 
 // Refusals are told after the transaction has ended, so no other PC waits on the lock while the
 // message box is open.
-ManualAuthenticationOutcome writeLesson(const QSqlDatabase& attendance, const LessonKey& lesson, QString& refusal)
+ManualAuthenticationOutcome writeLesson(const QSqlDatabase& attendance, const LessonKey& lesson, QString& refusal,
+                                        QStringList& notices)
 {
     platform::SqlTransaction work(attendance);
     // Another PC's seeding, addition or authentication waits until this one is through.
@@ -67,8 +68,8 @@ ManualAuthenticationOutcome writeLesson(const QSqlDatabase& attendance, const Le
 
         const AuthenticatedJudgement judgement = authenticatedJudgement(row.judgement, row.judgementText);
         QVariant code = judgement.code;
-        common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.studentNo,
-                                       lesson.subject, lesson.date, lesson.period, code);
+        notices << common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.studentNo,
+                                                  lesson.subject, lesson.date, lesson.period, code);
         platform::execPrepared(addAttendance,
                                {row.studentNo, lesson.date, lesson.period, lesson.subject, timeText(row.entry),
                                 timeText(row.exit), bindable(judgement.code), bindable(judgement.text)});
@@ -82,13 +83,20 @@ ManualAuthenticationOutcome writeLesson(const QSqlDatabase& attendance, const Le
 
 ManualAuthenticationOutcome authenticateManualLesson(const QSqlDatabase& attendance, const LessonKey& lesson)
 {
+    // The statistics update's messages, told once the unit of work has ended, before how it ended.
+    QStringList notices;
+    platform::DeferredMessages told;
     try {
         QString refusal;
-        const ManualAuthenticationOutcome outcome = writeLesson(attendance, lesson, refusal);
+        const ManualAuthenticationOutcome outcome = writeLesson(attendance, lesson, refusal, notices);
+        told.add(notices);
+        told.show();
         if (!refusal.isEmpty())
             platform::showMessage(refusal);
         return outcome;
     } catch (const platform::Failure& failure) {
+        told.add(notices);
+        told.show();
         platform::showMessage(kAuthenticationFailedMessage + QLatin1Char('\n') + failure.message());
         return ManualAuthenticationOutcome::Failed;
     }

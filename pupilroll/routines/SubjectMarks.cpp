@@ -49,7 +49,7 @@ std::vector<SubjectMarks> loadSubjectMarks(const QSqlDatabase& master, const QSq
                        "ORDER BY kamoku")
             .arg(stats::dayColumnList()),
         {studentNumber, stats::kSummarySubjects.front(), stats::kSummarySubjects.back()});
-    // All rows are read before the lookups: PostgreSQL drops a result left open on its connection.
+    // All rows are read before the lookups: a server connection drops a result left open on it.
     std::vector<SubjectMarks> marks;
     while (rows.next()) {
         SubjectMarks row;

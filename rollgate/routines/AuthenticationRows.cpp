@@ -7,12 +7,10 @@ namespace rollgate::authrows {
 
 QString rawRowsSql(const QSqlDatabase& attendance)
 {
-    // The place of a row in the table: SQLite's rowid, PostgreSQL's ctid.
-    const QString stored = platform::engineOf(attendance) == platform::Engine::PostgreSQL ? QStringLiteral("ctid")
-                                                                                         : QStringLiteral("rowid");
+    // Rows of one card in the order they were stored.
     return QStringLiteral("SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ "
                           "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ? ORDER BY Sgno, %1")
-        .arg(stored);
+        .arg(platform::rowPlaceColumn(attendance));
 }
 
 bool isEmpty(const QVariant& value)

@@ -20,9 +20,9 @@ struct RawRow {
 
 // The statement that reads them: both ways read the rows in the order it gives, by card and, for one card,
 // in the order stored. Some rules depend on the order (a lesson that no student keeps leaves the list, and
-// the next one puts it back at the end), and without one the engine would pick it with its plan: SQLite
-// reads them through the lesson's index, in card order, while PostgreSQL reads small tables in the order on
-// disk and larger ones through the index, as its statistics of the moment decide.
+// the next one puts it back at the end), and without one the engine would pick it with its plan: one engine
+// reads them through the lesson's index, in card order, another reads small tables in the order on disk and
+// larger ones through the index, as its statistics of the moment decide.
 QString rawRowsSql(const QSqlDatabase& attendance);
 
 bool isEmpty(const QVariant& value);

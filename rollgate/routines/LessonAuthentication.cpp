@@ -22,7 +22,7 @@ std::atomic<int> g_lessonsRowByRow{0};
 
 enum class Commits { None, MasterOnly, Both };
 
-// A count asked before every lesson, through the engine's own client (on PostgreSQL one round trip, not
+// A count asked before every lesson, through the engine's own client (on a server one round trip, not
 // Qt's three).
 qint64 countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
@@ -33,7 +33,7 @@ qint64 countOf(const QSqlDatabase& db, const QString& sql, const QVariantList& v
 // Steps that write; any Failure thrown here leaves the transactions to their guards.
 AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& source, const LessonKey& target,
                                   bool registerAll, bool proceed, AuthenticationProgress& progress, Commits& commits,
-                                  AuthenticationWay way)
+                                  AuthenticationWay way, QStringList& notices)
 {
     // The master first, as every unit of work on both databases begins.
     platform::SqlTransaction masterWork(context.master);
@@ -44,7 +44,7 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
         byrow::addCards(context.master, context.attendance, rows, target.subject, registerAll);
         progress.show(3);
         if (proceed)
-            byrow::storeLesson(context.attendance, rows, source, target, progress);
+            byrow::storeLesson(context.attendance, rows, source, target, progress, notices);
     };
 
     if (way == AuthenticationWay::RowByRow) {
@@ -59,10 +59,11 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
             const QStringList registered =
                 setwise::addCards(context.master, context.attendance, rows, target.subject, registerAll);
             progress.show(3);
-            if (proceed && !setwise::storeLesson(context.attendance, rows, registered, source, target, progress)) {
+            if (proceed
+                && !setwise::storeLesson(context.attendance, rows, registered, source, target, progress, notices)) {
                 ++g_lessonsRowByRow;
                 byrow::storeLesson(context.attendance, byrow::readRawRows(context.attendance, source), source, target,
-                                   progress);
+                                   progress, notices);
             }
         }
     }
@@ -86,6 +87,9 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
 {
     progress.begin();
     Commits commits = Commits::None;
+    // The statistics update's messages, told once the unit of work has ended, before how it ended.
+    QStringList notices;
+    platform::DeferredMessages told;
     try {
         const QString subject = target.subject.trimmed();
         if (subject.isEmpty() || subject == QStringLiteral("0")) {
@@ -123,7 +127,9 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
                       platform::Answer::Yes;
 
         const AuthenticationOutcome outcome =
-            writeLesson(context, source, target, registerAll, proceed, progress, commits, way);
+            writeLesson(context, source, target, registerAll, proceed, progress, commits, way, notices);
+        told.add(notices);
+        told.show();
         if (outcome == AuthenticationOutcome::Completed) {
             progress.reset();
             platform::showMessage(QStringLiteral("認証完了"), kTitle);
@@ -137,6 +143,8 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
                                  ? QStringLiteral("認証できませんでした。学生マスターに追加したカード番号のほかは、"
                                                   "認証前のままです。")
                                  : QStringLiteral("認証できませんでした。データは認証前のままです。");
+        told.add(notices);
+        told.show();
         platform::showMessage(what + QLatin1Char('\n') + detail, kTitle);
         return AuthenticationOutcome::Failed;
     }

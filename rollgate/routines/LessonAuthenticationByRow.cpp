@@ -18,7 +18,7 @@ using platform::runSql;
 namespace {
 
 // The statements run for every raw row and every registered student are prepared once per connection:
-// preparing them anew for each row cost more than running them, on PostgreSQL a round trip each way.
+// preparing them anew for each row cost more than running them, on a server a round trip each way.
 QSqlQuery& runCached(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery& query = platform::cachedStatement(db, sql);
@@ -87,7 +87,8 @@ void addUnknownCards(const QSqlDatabase& master, const std::vector<RawRow>& rows
     }
 }
 
-void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, const LessonKey& target)
+void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, const LessonKey& target,
+               QStringList& notices)
 {
     const QString insertSql = QStringLiteral(
         "INSERT INTO 出席認証データ (Sgno, Sdate, Sjigen, Skamoku, Stime, Etime, Shantei, ShanteiN) "
@@ -127,8 +128,8 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
         // A student's stored row keeps its entry and judgement; only a later exit time is taken over.
         const QVariant merged = mergedExit(exists, storedExit, row.exit);
         QVariant judgement = row.judgement;
-        common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.cardNo,
-                                       target.subject, target.date, target.period, judgement);
+        notices << common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::ApplyJudgement, row.cardNo,
+                                                  target.subject, target.date, target.period, judgement);
         if (!exists) {
             runCached(attendance, insertSql, newRow);
         } else {
@@ -248,15 +249,15 @@ void addCards(const QSqlDatabase& master, const QSqlDatabase& attendance, const 
 }
 
 void storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, const LessonKey& source,
-                 const LessonKey& target, AuthenticationProgress& progress)
+                 const LessonKey& target, AuthenticationProgress& progress, QStringList& notices)
 {
-    storeRows(attendance, rows, target);
+    storeRows(attendance, rows, target, notices);
     runSql(attendance, QStringLiteral("DELETE FROM 出席データ WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
            {source.date, source.period, source.subject});
     progress.show(10);
     if (fillAbsentees(attendance, target))
         progress.show(50);
-    common::UpdateSubjectCounts(attendance, target.subject, target.date, target.period);
+    notices << common::UpdateSubjectCounts(attendance, target.subject, target.date, target.period);
 }
 
 } // namespace rollgate::byrow

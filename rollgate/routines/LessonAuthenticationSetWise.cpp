@@ -178,7 +178,8 @@ QStringList addCards(const QSqlDatabase& master, const QSqlDatabase& attendance,
 }
 
 bool storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, const QStringList& registered,
-                 const LessonKey& source, const LessonKey& target, AuthenticationProgress& progress)
+                 const LessonKey& source, const LessonKey& target, AuthenticationProgress& progress,
+                 QStringList& notices)
 {
     const QVariantList lesson{target.date, target.period, target.subject};
 
@@ -290,7 +291,7 @@ bool storeLesson(const QSqlDatabase& attendance, const std::vector<RawRow>& rows
         statistics.studentWindows().write(attendance);
         progress.show(50);
     }
-    common::UpdateSubjectCounts(attendance, target.subject, target.date, target.period);
+    notices << common::UpdateSubjectCounts(attendance, target.subject, target.date, target.period);
     return true;
 }
 

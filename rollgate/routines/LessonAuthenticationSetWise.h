@@ -19,10 +19,11 @@ QStringList addCards(const QSqlDatabase& master, const QSqlDatabase& attendance,
                      const std::vector<authrows::RawRow>& rows, const QString& subject, bool registerAll);
 
 // The authenticated rows with their statistics, the deletion of the raw rows, the absentees and the
-// recount; progress steps 10 and 50. Returns false, having written nothing but a window shift the first
+// recount; progress steps 10 and 50; what the statistics update has to tell the user goes into notices.
+// Returns false, having written nothing but a window shift the first
 // student's update would have made, when the lesson must go the row-by-row way.
 bool storeLesson(const QSqlDatabase& attendance, const std::vector<authrows::RawRow>& rows,
                  const QStringList& registered, const LessonKey& source, const LessonKey& target,
-                 AuthenticationProgress& progress);
+                 AuthenticationProgress& progress, QStringList& notices);
 
 } // namespace rollgate::setwise

@@ -545,7 +545,7 @@ private:
     QString m_endText;
     RebuildProgress& m_progress;
     WindowData m_window;
-    // Run at once on SQLite, sent many rows to a round trip on PostgreSQL. A row still waiting is never one
+    // Run at once on an embedded engine, sent many rows to a round trip to a server. A row still waiting is never one
     // that a later statement reads or writes: each subject's and each card's rows are written once.
     platform::BulkStatement m_tallyUpdates;
     platform::BulkStatement m_tallyInserts;

@@ -60,7 +60,7 @@ QString csvDateHeading(const QString& dateText)
 
 QString attendedOrderTerms(const QString& scntColumn, const QString& numberColumn)
 {
-    // SQLite sorts Null first, PostgreSQL last: say it explicitly.
+    // Engines differ on where Null sorts: say it explicitly.
     return QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1, %2").arg(scntColumn, numberColumn);
 }
 

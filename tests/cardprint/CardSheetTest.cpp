@@ -1,7 +1,7 @@
 // The students of a range and their cards printed to a PDF file, read back as text.
 #include "CardprintFixture.h"
 #include "common/StudentNumberRange.h"
-#include "routines/CardLayout.h"
+#include "windows/CardLayout.h"
 #include <QPrinter>
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
 #include "ReadOnlyDatabase.h"
 #include "TestDatabases.h"
 #include "platform/Database.h"
+#include "platform/EngineHandles.h"
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -33,6 +35,33 @@ TEST(ConnectionString, FailureNeverShowsThePassword)
     } catch (const Failure& failure) {
         EXPECT_FALSE(failure.message().contains("topsecret"));
     }
+}
+
+// Native statements call the linked libsqlite3 on the handle Qt's plugin opened: the two must be one library.
+TEST(SqliteLibrary, TheDriverMustRunTheLinkedLibrary)
+{
+    const QString linked = QString::fromLatin1(sqlite3_sourceid());
+    EXPECT_NO_THROW(requireSameSqliteLibrary(QString::fromLatin1(sqlite3_libversion()), linked));
+    try {
+        requireSameSqliteLibrary(QStringLiteral("3.31.1"), QStringLiteral("2020-01-27 19:55:54 3bfa9cc97da10598"));
+        FAIL() << "a driver running another SQLite was accepted";
+    } catch (const Failure& failure) {
+        EXPECT_TRUE(failure.message().contains(QStringLiteral("3.31.1 (2020-01-27 19:55:54 3bfa9cc97da10598)")))
+            << failure.message().toStdString();
+        EXPECT_TRUE(failure.message().contains(QString::fromLatin1(sqlite3_libversion()) + QStringLiteral(" (") + linked
+                                               + QLatin1Char(')')))
+            << failure.message().toStdString();
+    }
+    // What this build's driver reports through a connection is the linked library.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("sqlite-library");
+    {
+        const QSqlDatabase db = openDatabase("Provider=SQLite;Data Source=" + dir.filePath("check.db"), name,
+                                             OpenMode::Create);
+        EXPECT_NO_THROW(requireSameSqliteLibrary(db));
+        EXPECT_EQ(scalarSql(db, QStringLiteral("SELECT sqlite_source_id()")).toString(), linked);
+    }
+    closeDatabase(name);
 }
 
 TEST(ConnectionString, MissingSqliteFileIsNotCreated)

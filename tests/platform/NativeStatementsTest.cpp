@@ -134,6 +134,29 @@ TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
 }
 
+// A Qt read left open on the connection does not stop native work, also after another program has
+// committed in the meantime: native work ends the read first.
+TEST_P(NativeStatementsTest, NativeWorkEndsAQtReadLeftOpenOnItsConnection)
+{
+    for (int k = 0; k < 3; ++k)
+        sql(ctx.attendance, "INSERT INTO native_probe (k) VALUES (?)", {k});
+    QSqlQuery open = runSql(ctx.attendance, "SELECT k FROM native_probe ORDER BY k");
+    ASSERT_TRUE(open.next()); // rows left: the read is still open
+    const QString other = QStringLiteral("another-program");
+    {
+        const QSqlDatabase db = openDatabase(ctx.attendanceConnectionString, other);
+        runSql(db, "INSERT INTO native_probe (k) VALUES (10)");
+    }
+    closeDatabase(other);
+
+    BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k) VALUES (?)");
+    insert.add({11});
+    insert.flush();
+    NativeQuery rows(ctx.attendance, "SELECT COUNT(*) FROM native_probe");
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.wholeNumber(0), 5);
+}
+
 // New rows in the order added, each value of its kind, the characters COPY's text form escapes included; a
 // refused row fails the unit of work with the engine's reason and the connection works on.
 TEST_P(NativeStatementsTest, BulkInsertKeepsValuesKindsAndOrderAndReportsARefusedRow)

@@ -80,7 +80,7 @@ QString schemaDigest()
             add(table.name + QLatin1Char('.') + column.name + QLatin1Char(' ')
                 + platform::columnTypeName(column.type, Engine::PostgreSQL));
         for (const common::schema::IndexDef& index : table.indexes)
-            add(index.name + (index.sqliteOnly ? QStringLiteral(" on SQLite alone") : QString()));
+            add(index.name + (index.whereUpdatesSpareIt ? QStringLiteral(" on SQLite alone") : QString()));
     }
     const QString probe = QStringLiteral("schema_digest");
     for (const DatabaseKind kind : {DatabaseKind::Master, DatabaseKind::Attendance}) {

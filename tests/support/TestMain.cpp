@@ -1,5 +1,6 @@
 #include "TestChild.h"
 #include "TestDatabases.h"
+#include "platform/QtDialogs.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     if (const std::optional<int> childResult = runTestChildIfAsked(TestChildApplication::Own))
         return *childResult;
     QApplication app(argc, argv);
+    platform::useQtDialogs(); // as every program's application object does
     if (const std::optional<int> childResult = runTestChildIfAsked(TestChildApplication::Shared))
         return *childResult;
     ::testing::InitGoogleTest(&argc, argv);

@@ -162,7 +162,7 @@ TEST_P(SchemaTest, LookupIndexesExist)
     for (const TableDef& table : common::schema::tables())
         for (const auto& index : table.indexes)
             EXPECT_EQ((table.database == DatabaseKind::Master ? master : attendance).contains(index.name.toLower()),
-                      !index.sqliteOnly || platform::engineOf(ctx.attendance) == platform::Engine::SQLite)
+                      !index.whereUpdatesSpareIt || platform::engineOf(ctx.attendance) == platform::Engine::SQLite)
                 << index.name.toStdString();
 }
 

@@ -356,12 +356,12 @@ TEST_P(AttendanceStatus, LessonListOrderInsertionAndRemoval)
 TEST_P(AttendanceStatus, RefusesWhatIsNoJudgement)
 {
     QVariant judgement = QStringLiteral("7");
-    EXPECT_THROW(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, "A",
-                                                subject, day(0), 1, judgement),
+    EXPECT_THROW(tell(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, "A",
+                                                     subject, day(0), 1, judgement)),
                  platform::Failure);
     QVariant present = 1;
-    EXPECT_THROW(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, "A",
-                                                subject, "24/02/30", 1, present),
+    EXPECT_THROW(tell(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, "A",
+                                                     subject, "24/02/30", 1, present)),
                  platform::Failure);
     EXPECT_EQ(rows("科目別出欠状況データ"), 0);
 }

@@ -2,6 +2,7 @@
 #include "TestDatabases.h"
 #include "common/stats/AttendanceStatus.h"
 #include "common/stats/StatisticsRows.h"
+#include "platform/Dialogs.h"
 #include "platform/Values.h"
 
 #include <array>
@@ -26,6 +27,13 @@ protected:
 
     static void setToday(const QDate& day) { platform::Clock::set(QDateTime(day, QTime(10, 0))); }
 
+    // What an update has to tell the user, shown as the program that ran it shows it.
+    static void tell(const QStringList& notices)
+    {
+        for (const QString& text : notices)
+            platform::showMessage(text);
+    }
+
     // "yy/mm/dd" of today + offset days.
     QString day(int offset) const { return platform::values::toShortDate(today.addDays(offset)); }
 
@@ -33,16 +41,16 @@ protected:
                const QString& kamoku = {})
     {
         QVariant judgement = code;
-        common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, gno,
-                                       kamoku.isEmpty() ? subject : kamoku, date, period, judgement);
+        tell(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::ApplyJudgement, gno,
+                                            kamoku.isEmpty() ? subject : kamoku, date, period, judgement));
         EXPECT_EQ(judgement, code) << "applying leaves the caller's judgement alone";
     }
     void withdraw(const QString& gno, const QString& date, int period, const QVariant& code,
                   const QString& kamoku = {})
     {
         QVariant judgement = code;
-        common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::WithdrawJudgement, gno,
-                                       kamoku.isEmpty() ? subject : kamoku, date, period, judgement);
+        tell(common::UpdateAttendanceStatus(ctx.attendance, common::StatusUpdateMode::WithdrawJudgement, gno,
+                                            kamoku.isEmpty() ? subject : kamoku, date, period, judgement));
         EXPECT_EQ(judgement.toInt(), 0);
     }
 

@@ -6,7 +6,7 @@ protected:
     {
         sql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {gno, subject});
     }
-    void recount(const QString& date, int period) { common::UpdateSubjectCounts(ctx.attendance, subject, date, period); }
+    void recount(const QString& date, int period) { tell(common::UpdateSubjectCounts(ctx.attendance, subject, date, period)); }
 };
 
 TEST_P(SubjectCounts, RecountAfterRegistrationsChange)
