@@ -377,6 +377,21 @@ void printPerRowCost(const std::vector<const RebuildBench*>& benches)
     std::fflush(stdout);
 }
 
+// Runs body once per iteration, each on the statistics as the term's last evening left them.
+template <typename Body>
+void eachRunFromLastEvening(benchmark::State& state, RebuildBench& bench, Body body)
+{
+    guarded(state, [&] {
+        bench.prepare();
+        for (auto _ : state) {
+            state.PauseTiming();
+            bench.resetStatistics();
+            state.ResumeTiming();
+            body();
+        }
+    });
+}
+
 } // namespace
 
 void registerRebuildBenchmarks(Engine engine, const QString& folder, const QString& postgresServer)
@@ -392,20 +407,14 @@ void registerRebuildBenchmarks(Engine engine, const QString& folder, const QStri
     for (RebuildBench* bench : benches) {
         const std::string term = bench->name(bench->wholeTerm() ? "rebuild_term" : "rebuild_scaling");
         benchmark::RegisterBenchmark(term.c_str(), [bench, term](benchmark::State& state) {
-            guarded(state, [&] {
-                bench->prepare();
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    bench->resetStatistics();
-                    state.ResumeTiming();
-                    qint64 peakKb = 0;
-                    record(state, term, bench->rebuild(peakKb));
-                    double& peak = g_results[term].numbers["peak_kb"];
-                    peak = std::max(peak, static_cast<double>(peakKb));
-                    state.counters["peak_growth_mb"] = peak / 1024;
-                }
-                state.counters["history_rows"] = bench->historyRows();
+            eachRunFromLastEvening(state, *bench, [&] {
+                qint64 peakKb = 0;
+                record(state, term, bench->rebuild(peakKb));
+                double& peak = g_results[term].numbers["peak_kb"];
+                peak = std::max(peak, static_cast<double>(peakKb));
+                state.counters["peak_growth_mb"] = peak / 1024;
             });
+            state.counters["history_rows"] = bench->historyRows();
         })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
         if (!bench->wholeTerm())
             continue;
@@ -425,21 +434,15 @@ void registerRebuildBenchmarks(Engine engine, const QString& folder, const QStri
         })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
         benchmark::RegisterBenchmark((bench->name("rebuild_old_way")).c_str(), [bench](benchmark::State& state) {
-            guarded(state, [&] {
-                bench->prepare();
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    bench->resetStatistics();
-                    state.ResumeTiming();
-                    Timing whole;
-                    const Timing slice = bench->oldWay(whole);
-                    record(state, bench->name("rebuild_old_way"), whole);
-                    Result& result = g_results[bench->name("rebuild_old_way")];
-                    result.numbers["slice_s"] = slice.wall;
-                    result.numbers["scale"] = static_cast<double>(bench->historyRows()) / bench->sliceRows();
-                    state.counters["slice_ms"] = slice.wall * 1000;
-                    state.counters["slice_rows"] = bench->sliceRows();
-                }
+            eachRunFromLastEvening(state, *bench, [&] {
+                Timing whole;
+                const Timing slice = bench->oldWay(whole);
+                record(state, bench->name("rebuild_old_way"), whole);
+                Result& result = g_results[bench->name("rebuild_old_way")];
+                result.numbers["slice_s"] = slice.wall;
+                result.numbers["scale"] = static_cast<double>(bench->historyRows()) / bench->sliceRows();
+                state.counters["slice_ms"] = slice.wall * 1000;
+                state.counters["slice_rows"] = bench->sliceRows();
             });
         })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     }
