@@ -222,14 +222,17 @@ private:
         return codes;
     }
 
-    std::vector<AuthRow> subjectRows(const QString& subject)
+    // The subject's rows, in one vector kept for every subject: growing a new one for each subject and giving
+    // it back made the allocator sort through the freed pieces again and again, a cost that grew with the school.
+    const std::vector<AuthRow>& subjectRows(const QString& subject)
     {
         static const QString kRowsOfSubject = QStringLiteral(
             "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? ORDER BY Sdate, Sjigen, Sgno");
         static const QString kRowsWithoutSubject = QStringLiteral(
             "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? OR Skamoku IS NULL "
             "ORDER BY Sdate, Sjigen, Sgno");
-        std::vector<AuthRow> rows;
+        std::vector<AuthRow>& rows = m_subjectRows;
+        rows.clear();
         platform::NativeQuery query(m_db, subject.isEmpty() ? kRowsWithoutSubject : kRowsOfSubject, {subject});
         while (query.next())
             rows.push_back({query.text(0), query.value(1), query.text(2), query.value(3)});
@@ -247,7 +250,7 @@ private:
 
         qint64 handled = 0;
         for (const QString& subject : subjects()) {
-            const std::vector<AuthRow> rows = subjectRows(subject);
+            const std::vector<AuthRow>& rows = subjectRows(subject);
             RebuildOutcome outcome = rebuildSubject(subject, rows);
             if (!outcome.message.isEmpty())
                 return outcome;
@@ -596,6 +599,7 @@ private:
     platform::BulkStatement m_summaryRowInserts;
     QString m_lastDate;
     int m_lastDay = 0;
+    std::vector<AuthRow> m_subjectRows;
 };
 
 } // namespace
