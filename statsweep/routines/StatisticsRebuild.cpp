@@ -234,8 +234,13 @@ private:
         std::vector<AuthRow>& rows = m_subjectRows;
         rows.clear();
         platform::NativeQuery query(m_db, subject.isEmpty() ? kRowsWithoutSubject : kRowsOfSubject, {subject});
-        while (query.next())
-            rows.push_back({query.text(0), query.value(1), query.text(2), query.value(3)});
+        while (query.next()) {
+            // A lesson's rows share its date: they share one text of it too, one allocation fewer a row.
+            const std::optional<QUtf8StringView> date = query.textView(0);
+            const bool sameDate = !rows.empty() && date && !rows.back().date.isNull()
+                                  && QAnyStringView::compare(rows.back().date, *date) == 0;
+            rows.push_back({sameDate ? rows.back().date : query.text(0), query.value(1), query.text(2), query.value(3)});
+        }
         return rows;
     }
 
