@@ -1,12 +1,12 @@
 #include "Rebuild.h"
 
-#include "RowAtATimeRebuild.h"
 #include "School.h"
 #include "Workloads.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/schema/Schema.h"
 #include "platform/Values.h"
 #include "statsweep/routines/StatisticsRebuild.h"
+#include "tests/support/RowAtATimeRebuild.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +26,11 @@ namespace {
 
 using platform::Engine;
 using platform::runSql;
+
+// The rebuild's cost per authenticated row as the school grows is measured on the main road's school (17
+// weeks of history) at its usual size and at four times that.
+constexpr int kScalingSizes[] = {kDefaultStudents, 4 * kDefaultStudents};
+constexpr int kScalingWeeks = 17;
 
 const QStringList kStatisticsTables{QStringLiteral("出欠状況データ"), QStringLiteral("出欠状況科目ファイル"),
                                     QStringLiteral("科目別出欠状況データ")};
@@ -68,10 +73,11 @@ void resetPeakMemory()
 // statistics as the term's last evening left them, to reset every run from.
 class RebuildBench {
 public:
-    RebuildBench(Engine engine, const QString& folder, const QString& server)
-        : m_engine(engine), m_folder(folder), m_server(server),
-          m_tag(QStringLiteral("%1_%2").arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
-                    .arg(QCoreApplication::applicationPid()))
+    // A whole term of history for the school of the usual size; up to week 18 for one of `students`.
+    RebuildBench(Engine engine, const QString& folder, const QString& server, History history, int students)
+        : m_engine(engine), m_folder(folder), m_server(server), m_history(history), m_students(students),
+          m_tag(QStringLiteral("%1_%2_%3%4").arg(engine == Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("pg"))
+                    .arg(QCoreApplication::applicationPid()).arg(history == History::WholeTerm ? "t" : "w").arg(students))
     {
     }
 
@@ -88,6 +94,13 @@ public:
     }
 
     QString label() const { return m_engine == Engine::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"); }
+    int students() const { return m_students; }
+    bool wholeTerm() const { return m_history == History::WholeTerm; }
+    // The name of one of its benchmarks: "<engine>/<work>", on a school up to week 18 with "/<students>" after it.
+    std::string name(const char* work) const
+    {
+        return label().toStdString() + "/" + work + (wholeTerm() ? std::string() : "/" + std::to_string(m_students));
+    }
     bool prepared() const { return m_prepared; }
     const School& school() const { return m_school; }
     QDate windowEnd() const { return m_school.day.addDays(-1); }
@@ -107,8 +120,9 @@ public:
         if (m_prepared)
             return;
         const Stopwatch watch;
-        const BenchDatabases databases = createBenchDatabases(m_engine, m_folder, QStringLiteral("rebuild-sqlite"),
-                                                              m_server, QStringLiteral("r"), m_postgresDatabases);
+        const BenchDatabases databases =
+            createBenchDatabases(m_engine, m_folder, QStringLiteral("rebuild%1%2-sqlite").arg(wholeTerm() ? "" : "w").arg(m_students),
+                                 m_server, QStringLiteral("r%1%2").arg(wholeTerm() ? "" : "w").arg(m_students), m_postgresDatabases);
         const QString& master = databases.master;
         const QString& attendance = databases.attendance;
         const QString& scratch = databases.scratch;
@@ -123,7 +137,7 @@ public:
         common::schema::createSchema(m_scratch, common::schema::DatabaseKind::Attendance);
         common::LoadPeriodTimes(m_context);
 
-        m_school = buildSchool(m_context.periods, History::WholeTerm);
+        m_school = buildSchool(m_context.periods, m_history, {m_students, kScalingWeeks});
         writeSchool(m_school, m_context, m_folder);
         for (const QString& table : kStatisticsTables)
             runSql(m_context.attendance, QStringLiteral("CREATE TABLE %1 AS SELECT * FROM %2").arg(backupOf(table), sqlName(table)));
@@ -139,8 +153,8 @@ public:
                                           codes).toInt();
         tidy(m_context.attendance, {});
         m_prepared = true;
-        std::printf("# %s: whole-term school written in %.1f s (%d authenticated rows)\n", qPrintable(label()),
-                    watch.elapsed().wall, m_historyRows);
+        std::printf("# %s: %s school of %d students written in %.1f s (%d authenticated rows)\n", qPrintable(label()),
+                    wholeTerm() ? "whole-term" : "week-18", m_students, watch.elapsed().wall, m_historyRows);
         std::fflush(stdout);
     }
 
@@ -223,10 +237,10 @@ public:
     Timing oldWay(Timing& wholeSchool)
     {
         const Stopwatch resetWatch;
-        rowAtATimeReset(m_context.attendance, windowEnd());
+        rowatatime::rowAtATimeReset(m_context.attendance, windowEnd());
         const Timing reset = resetWatch.elapsed();
         const Stopwatch watch;
-        const RowAtATimeOutcome outcome = rowAtATimeSteps(m_context.attendance, windowEnd(), m_slice);
+        const rowatatime::RowAtATimeOutcome outcome = rowatatime::rowAtATimeSteps(m_context.attendance, windowEnd(), m_slice);
         const Timing slice = watch.elapsed();
         if (!outcome.completed)
             throw platform::Failure(QStringLiteral("the old way stopped: %1").arg(outcome.message));
@@ -255,6 +269,8 @@ private:
     Engine m_engine;
     QString m_folder;
     QString m_server;
+    History m_history = History::WholeTerm;
+    int m_students = kDefaultStudents;
     QString m_tag;
     common::AppContext m_context;
     QSqlDatabase m_scratch;
@@ -303,7 +319,7 @@ void guarded(benchmark::State& state, Body body)
 
 const Result* resultOf(const RebuildBench& bench, const char* work)
 {
-    const auto found = g_results.find(bench.label().toStdString() + "/" + work);
+    const auto found = g_results.find(bench.name(work));
     return found == g_results.end() || found->second.best < 0 ? nullptr : &found->second;
 }
 double secondsOf(const RebuildBench& bench, const char* work)
@@ -334,73 +350,115 @@ QString cpuModel()
     return QStringLiteral("unknown");
 }
 
+// The rebuild's cost per authenticated row (wall and this program's CPU) at each size that ran.
+void printPerRowCost(const std::vector<const RebuildBench*>& benches)
+{
+    QStringList out;
+    for (const RebuildBench* bench : benches) {
+        const Result* rebuild = resultOf(*bench, "rebuild_scaling");
+        if (!rebuild || bench->historyRows() <= 0)
+            continue;
+        const double rows = bench->historyRows();
+        out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |")
+                   .arg(bench->label()).arg(bench->students()).arg(bench->historyRows())
+                   .arg(timeText(rebuild->best))
+                   .arg(rebuild->best * 1e6 / rows, 0, 'f', 2)
+                   .arg(rebuild->cpu * 1e6 / rows, 0, 'f', 2);
+    }
+    if (out.isEmpty())
+        return;
+    out.prepend(QStringLiteral("|---|---:|---:|---:|---:|---:|"));
+    out.prepend(QStringLiteral("| engine | students | authenticated rows | rebuild | µs per row (wall) | µs per row (own CPU) |"));
+    out.prepend(QString());
+    out.prepend(QStringLiteral("## Statistics rebuild: cost per authenticated row as the school grows (%1 weeks of "
+                               "history, the fastest of the runs)").arg(kScalingWeeks));
+    out.prepend(QString());
+    std::printf("%s\n", qPrintable(out.join(u'\n')));
+    std::fflush(stdout);
+}
+
+// Runs body once per iteration, each on the statistics as the term's last evening left them.
+template <typename Body>
+void eachRunFromLastEvening(benchmark::State& state, RebuildBench& bench, Body body)
+{
+    guarded(state, [&] {
+        bench.prepare();
+        for (auto _ : state) {
+            state.PauseTiming();
+            bench.resetStatistics();
+            state.ResumeTiming();
+            body();
+        }
+    });
+}
+
 } // namespace
 
 void registerRebuildBenchmarks(Engine engine, const QString& folder, const QString& postgresServer)
 {
-    g_benches.push_back(std::make_unique<RebuildBench>(engine, folder, postgresServer));
-    RebuildBench* bench = g_benches.back().get();
-    const std::string l = bench->label().toStdString();
     const int iterations = envNumber("VELMORA_BENCH_ITERATIONS", 3);
-
-    benchmark::RegisterBenchmark((l + "/rebuild_term").c_str(), [bench, l](benchmark::State& state) {
-        guarded(state, [&] {
-            bench->prepare();
-            for (auto _ : state) {
-                state.PauseTiming();
-                bench->resetStatistics();
-                state.ResumeTiming();
+    std::vector<RebuildBench*> benches;
+    g_benches.push_back(std::make_unique<RebuildBench>(engine, folder, postgresServer, History::WholeTerm, kDefaultStudents));
+    benches.push_back(g_benches.back().get());
+    for (const int students : kScalingSizes) {
+        g_benches.push_back(std::make_unique<RebuildBench>(engine, folder, postgresServer, History::UpToWeek18, students));
+        benches.push_back(g_benches.back().get());
+    }
+    for (RebuildBench* bench : benches) {
+        const std::string term = bench->name(bench->wholeTerm() ? "rebuild_term" : "rebuild_scaling");
+        benchmark::RegisterBenchmark(term.c_str(), [bench, term](benchmark::State& state) {
+            eachRunFromLastEvening(state, *bench, [&] {
                 qint64 peakKb = 0;
-                record(state, l + "/rebuild_term", bench->rebuild(peakKb));
-                double& peak = g_results[l + "/rebuild_term"].numbers["peak_kb"];
+                record(state, term, bench->rebuild(peakKb));
+                double& peak = g_results[term].numbers["peak_kb"];
                 peak = std::max(peak, static_cast<double>(peakKb));
                 state.counters["peak_growth_mb"] = peak / 1024;
-            }
+            });
             state.counters["history_rows"] = bench->historyRows();
-        });
-    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+        })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (!bench->wholeTerm())
+            continue;
+        benchmark::RegisterBenchmark((bench->name("rebuild_engine_limit")).c_str(), [bench](benchmark::State& state) {
+            guarded(state, [&] {
+                bench->prepare();
+                const int rows = bench->writtenRowCount();
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    bench->resetBaseline();
+                    state.ResumeTiming();
+                    record(state, bench->name("rebuild_engine_limit"), bench->baseline());
+                }
+                state.counters["rows"] = rows;
+                g_results[bench->name("rebuild_engine_limit")].numbers["rows"] = rows;
+            });
+        })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-    benchmark::RegisterBenchmark((l + "/rebuild_engine_limit").c_str(), [bench, l](benchmark::State& state) {
-        guarded(state, [&] {
-            bench->prepare();
-            const int rows = bench->writtenRowCount();
-            for (auto _ : state) {
-                state.PauseTiming();
-                bench->resetBaseline();
-                state.ResumeTiming();
-                record(state, l + "/rebuild_engine_limit", bench->baseline());
-            }
-            state.counters["rows"] = rows;
-            g_results[l + "/rebuild_engine_limit"].numbers["rows"] = rows;
-        });
-    })->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-    benchmark::RegisterBenchmark((l + "/rebuild_old_way").c_str(), [bench, l](benchmark::State& state) {
-        guarded(state, [&] {
-            bench->prepare();
-            for (auto _ : state) {
-                state.PauseTiming();
-                bench->resetStatistics();
-                state.ResumeTiming();
+        benchmark::RegisterBenchmark((bench->name("rebuild_old_way")).c_str(), [bench](benchmark::State& state) {
+            eachRunFromLastEvening(state, *bench, [&] {
                 Timing whole;
                 const Timing slice = bench->oldWay(whole);
-                record(state, l + "/rebuild_old_way", whole);
-                Result& result = g_results[l + "/rebuild_old_way"];
+                record(state, bench->name("rebuild_old_way"), whole);
+                Result& result = g_results[bench->name("rebuild_old_way")];
                 result.numbers["slice_s"] = slice.wall;
                 result.numbers["scale"] = static_cast<double>(bench->historyRows()) / bench->sliceRows();
                 state.counters["slice_ms"] = slice.wall * 1000;
                 state.counters["slice_rows"] = bench->sliceRows();
-            }
-        });
-    })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+            });
+        })->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
 }
 
 void printRebuildSummary()
 {
     std::vector<const RebuildBench*> benches;
+    std::vector<const RebuildBench*> allSizes;
     for (const auto& bench : g_benches)
-        if (bench->prepared())
-            benches.push_back(bench.get());
+        if (bench->prepared()) {
+            allSizes.push_back(bench.get());
+            if (bench->wholeTerm())
+                benches.push_back(bench.get());
+        }
+    printPerRowCost(allSizes);
     if (benches.empty())
         return;
     const RebuildBench& first = *benches.front();

@@ -1,5 +1,6 @@
 #include "DayRecount.h"
 #include "StatisticsRows.h"
+#include "StatisticsRules.h"
 #include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
@@ -19,7 +20,7 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
     const QString cell = dayColumn(dayIndex);
 
     // The day's judgements of every subject of the student, counted as the incremental update counts them.
-    std::array<int, kSummaryRowCount> counts{};
+    DayCounts counts{};
     std::array<bool, kSummaryRowCount> present{};
     std::array<DayCells, kSummaryRowCount> summaryCells{};
     {
@@ -37,20 +38,13 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
                 }
                 continue;
             }
-            const std::optional<int> code = cells[dayIndex - 1];
-            if (!code || *code < 0 || *code > 4)
-                continue;
-            ++counts[*code];
-            if (*code > 1)
-                ++counts[static_cast<int>(SummaryRow::AttendanceCount)];
+            if (const std::optional<int> code = cells[dayIndex - 1])
+                countJudgement(counts, *code);
         }
     }
 
-    const auto numberOrNull = [](std::optional<int> value) {
-        return value ? QVariant(*value) : QVariant(QMetaType::fromType<int>());
-    };
     for (int t = 0; t < static_cast<int>(SummaryRow::DaySummary); ++t) {
-        const std::optional<int> value = counts[t] >= 1 ? std::optional<int>(counts[t]) : std::nullopt;
+        const std::optional<int> value = summaryCountCell(counts[t]);
         summaryCells[t][dayIndex - 1] = value;
         if (present[t])
             platform::runSql(attendance,
@@ -62,14 +56,10 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
     const int daySummary = static_cast<int>(SummaryRow::DaySummary);
     if (!present[daySummary])
         return;
-    const int absences = counts[static_cast<int>(SummaryRow::AbsenceCount)];
-    const int attendances = counts[static_cast<int>(SummaryRow::AttendanceCount)];
-    const std::optional<DayStatus> status = dayStatusOf(absences, attendances);
-    summaryCells[daySummary][dayIndex - 1] =
-        status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
-    const int attended = sumOfCells(summaryCells[static_cast<int>(SummaryRow::AttendanceCount)]);
-    const int divisor = attended + sumOfCells(summaryCells[static_cast<int>(SummaryRow::AbsenceCount)]);
-    const std::optional<QString> rate = attendanceRateText(attended, divisor);
+    const int absent = static_cast<int>(SummaryRow::AbsenceCount);
+    const int attended = static_cast<int>(SummaryRow::AttendanceCount);
+    summaryCells[daySummary][dayIndex - 1] = daySummaryCell(counts[absent], counts[attended]);
+    const std::optional<QString> rate = summaryRateText(summaryCells[absent], summaryCells[attended]);
     platform::runSql(attendance,
                      QStringLiteral("UPDATE %1 SET %2 = ?, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
                          .arg(kStudentWindowTable, cell),
@@ -84,7 +74,7 @@ void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, con
     const auto lessonDate = platform::values::parseDate(date);
     const QDate today = platform::Clock::today();
     // The day windows only ever held the 31 days ending today.
-    if (!lessonDate || *lessonDate < windowStartEndingOn(today) || *lessonDate > today)
+    if (!lessonDate || !isInTodaysWindow(*lessonDate, today))
         return;
     const StoredWindowStart stored = readStoredWindowStart(attendance, subject);
     if (!stored.date)
@@ -143,7 +133,7 @@ void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, con
     for (const Change& change : changes) {
         platform::runSql(attendance,
                          QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cell),
-                         {change.value ? QVariant(*change.value) : QVariant(QMetaType::fromType<int>()), change.student,
+                         {numberOrNull(change.value), change.student,
                           subject});
         RecountStudentDay(attendance, change.student, n);
     }

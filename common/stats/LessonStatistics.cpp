@@ -31,28 +31,19 @@ QVariant plus(const QVariant& value, qint64 delta)
 
 QStringList windowColumns()
 {
-    QStringList columns{QStringLiteral("gno"), QStringLiteral("kamoku"), QStringLiteral("Symd")};
-    for (int i = 1; i <= kStatusWindowDays; ++i)
-        columns << dayColumn(i);
-    return columns << QStringLiteral("SGsur") << QStringLiteral("renzoku");
+    return QStringList{QStringLiteral("gno"), QStringLiteral("kamoku"), QStringLiteral("Symd")} + dayColumns()
+           + QStringList{QStringLiteral("SGsur"), QStringLiteral("renzoku")};
 }
 
 QStringList subjectWindowColumns()
 {
-    QStringList columns{QStringLiteral("Jkamoku"), QStringLiteral("Symd")};
-    for (int i = 1; i <= kStatusWindowDays; ++i)
-        columns << dayColumn(i);
-    return columns << QStringLiteral("SGsur");
+    return QStringList{QStringLiteral("Jkamoku"), QStringLiteral("Symd")} + dayColumns() + QStringList{QStringLiteral("SGsur")};
 }
 
 QStringList tallyColumns()
 {
-    QStringList columns{QStringLiteral("kamoku"), QStringLiteral("kbn"), QStringLiteral("Gno")};
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << slotColumn(i);
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << periodColumn(i);
-    return columns << QStringLiteral("jcnt") << QStringLiteral("scnt");
+    return QStringList{QStringLiteral("kamoku"), QStringLiteral("kbn"), QStringLiteral("Gno")} + slotColumns()
+           + periodColumns() + QStringList{QStringLiteral("jcnt"), QStringLiteral("scnt")};
 }
 
 } // namespace
@@ -81,26 +72,13 @@ LessonStatistics::LessonStatistics(QSqlDatabase attendance, const QString& subje
         const QDate lessonDate = lessonDateOf(date);
         m_dateText = platform::values::toShortDate(lessonDate);
         const QDate today = platform::Clock::today();
-        const QDate currentStart = windowStartEndingOn(today);
-        if (lessonDate >= currentStart && lessonDate <= today) {
-            const StoredWindowStart stored = readStoredWindowStart(m_db, m_subject);
-            QDate start = currentStart;
-            m_startValue = windowStartText(currentStart);
-            int shift = 0;
-            if (stored.rowsExist) {
-                if (!stored.date) {
-                    shift = kStatusWindowDays;
-                } else if (*stored.date < currentStart) {
-                    shift = static_cast<int>(stored.date->daysTo(currentStart));
-                } else {
-                    start = *stored.date;
-                    m_startValue = stored.value;
-                }
-            }
-            m_day = dayIndex(start, lessonDate);
-            m_dayWindow = isDayInWindow(m_day);
-            if (m_dayWindow && shift > 0)
-                shiftWindowRows(m_db, shift, m_startValue);
+        if (isInTodaysWindow(lessonDate, today)) {
+            const WindowPlacement placement = placeOnWindow(readStoredWindowStart(m_db, m_subject), lessonDate, today);
+            m_startValue = placement.startValue;
+            m_day = placement.day;
+            m_dayWindow = placement.hasDay;
+            if (m_dayWindow && placement.shift > 0)
+                shiftWindowRows(m_db, placement.shift, m_startValue);
         }
     }
 
@@ -261,20 +239,15 @@ bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<in
         if (rows[t])
             counts[t] = cellValue(rows[t]->values[cellN]).value_or(0);
     moveJudgement(counts, old, now, hadSummaryRows);
-    const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
 
     // New to the summary rows and judged on day 30: a lesson of his subject on day 31 is his absence.
     std::vector<int> filledDays;
-    if (n == kStatusWindowDays - 1 && !rows[0]) {
+    if (mayFillAbsences(n, rows[0] != nullptr)) {
         if (own->partial)
             m_windows.complete(m_db);
-        const DayCells ownCells = cellsOf(*own, m_s1);
-        for (int i = n + 1; i <= kStatusWindowDays; ++i) {
-            if (subjectCells[i - 1] && !ownCells[i - 1]) {
-                LoadedRows::set(*own, m_s1 + i - 1, 0);
-                filledDays.push_back(i);
-            }
-        }
+        filledDays = absenceFillDays(n, false, subjectCells, cellsOf(*own, m_s1));
+        for (int day : filledDays)
+            LoadedRows::set(*own, m_s1 + day - 1, 0);
     }
 
     // Every student has all six summary rows.
@@ -283,34 +256,26 @@ bool LessonStatistics::applyDayWindow(const QString& studentNo, std::optional<in
             continue;
         Row& added = m_windows.add({studentNo, kSummarySubjects[t]});
         LoadedRows::set(added, m_symd, m_startValue);
-        if (t == 0 || t == static_cast<int>(SummaryRow::DaySummary))
+        if (const std::optional<int> filled = filledSummaryCell(t))
             for (int day : filledDays)
-                LoadedRows::set(added, m_s1 + day - 1, t == 0 ? 1 : static_cast<int>(DayStatus::AllAbsent));
+                LoadedRows::set(added, m_s1 + day - 1, *filled);
         summary.push_back(m_windows.rows().size() - 1);
         rows[t] = &added;
     }
 
     // The day into rows "99990" .. "99995"; the rate and the run on "99995".
-    int divisor = 0;
-    int attended = 0;
     for (int t = 0; t < kSummaryRowCount; ++t) {
         Row& row = *rows[t];
         if (t < static_cast<int>(SummaryRow::DaySummary)) {
-            const std::optional<int> value = counts[t] >= 1 ? std::optional<int>(counts[t]) : std::nullopt;
+            const std::optional<int> value = summaryCountCell(counts[t]);
             if (cellValue(row.values[cellN]) != value)
                 LoadedRows::set(row, cellN, numberOrNull(value));
-            if (t == static_cast<int>(SummaryRow::AbsenceCount))
-                divisor += sumOfCells(cellsOf(row, m_s1));
-            if (t == static_cast<int>(SummaryRow::AttendanceCount)) {
-                const int sum = sumOfCells(cellsOf(row, m_s1));
-                divisor += sum;
-                attended += sum;
-            }
         } else {
-            const std::optional<int> day = status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
-            LoadedRows::set(row, cellN, numberOrNull(day));
+            LoadedRows::set(row, cellN, numberOrNull(daySummaryCell(counts[0], counts[1])));
             LoadedRows::set(row, m_run, trailingDaysWithoutAttendance(cellsOf(row, m_s1)));
-            if (const auto rate = attendanceRateText(attended, divisor))
+            const int absence = static_cast<int>(SummaryRow::AbsenceCount);
+            const int attendance = static_cast<int>(SummaryRow::AttendanceCount);
+            if (const auto rate = summaryRateText(cellsOf(*rows[absence], m_s1), cellsOf(*rows[attendance], m_s1)))
                 LoadedRows::set(row, m_rate, *rate);
         }
     }

@@ -73,13 +73,12 @@ QString nameOf(const auto& names, int index, const char* prefix)
     return QLatin1String(prefix) + QString::number(index);
 }
 
-// "name(1), …, name(count)" for a SELECT.
-QString columnList(QString (*name)(int), int count)
+QStringList columnsOf(QString (*name)(int), int count)
 {
     QStringList columns;
     for (int i = 1; i <= count; ++i)
         columns << name(i);
-    return columns.join(QStringLiteral(", "));
+    return columns;
 }
 
 } // namespace
@@ -90,7 +89,8 @@ QString dayColumn(int index)
     return nameOf(names, index, "S");
 }
 
-QString dayColumnList() { return columnList(dayColumn, kStatusWindowDays); }
+QStringList dayColumns() { return columnsOf(dayColumn, kStatusWindowDays); }
+QString dayColumnList() { return dayColumns().join(QStringLiteral(", ")); }
 
 std::optional<int> cellValue(const QVariant& cell)
 {
@@ -188,9 +188,10 @@ QString periodColumn(int slot)
     return nameOf(names, slot, "jigen");
 }
 
-QString slotColumnList() { return columnList(slotColumn, kMaxLessonsPerSubject); }
-
-QString periodColumnList() { return columnList(periodColumn, kMaxLessonsPerSubject); }
+QStringList slotColumns() { return columnsOf(slotColumn, kMaxLessonsPerSubject); }
+QStringList periodColumns() { return columnsOf(periodColumn, kMaxLessonsPerSubject); }
+QString slotColumnList() { return slotColumns().join(QStringLiteral(", ")); }
+QString periodColumnList() { return periodColumns().join(QStringLiteral(", ")); }
 
 bool isFilledSlot(const QVariant& shuseki)
 {

@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <optional>
@@ -61,7 +62,8 @@ inline QDate dayOfIndex(const QDate& windowStart, int index) { return windowStar
 
 // "S1" .. "S31".
 QString dayColumn(int index);
-// "S1, S2, …, S31" for a select list.
+// "S1" .. "S31" in order, and joined "S1, S2, …, S31" for a select list.
+QStringList dayColumns();
 QString dayColumnList();
 
 // The value of a day cell: Null, an empty text and anything that is not a whole number have none.
@@ -97,7 +99,9 @@ enum class TallyKind : int { LessonList = 0, StudentTally = 1 };
 // "shuseki1" .. "shuseki50" and "jigen1" .. "jigen50".
 QString slotColumn(int slot);
 QString periodColumn(int slot);
-// "shuseki1, …, shuseki50" and "jigen1, …, jigen50" for a select list.
+// "shuseki1" .. "shuseki50" and "jigen1" .. "jigen50" in order, and joined for a select list.
+QStringList slotColumns();
+QStringList periodColumns();
 QString slotColumnList();
 QString periodColumnList();
 

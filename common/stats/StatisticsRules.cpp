@@ -70,19 +70,84 @@ QVariant nullNumber() { return QVariant(QMetaType::fromType<int>()); }
 QVariant numberOrNull(std::optional<int> value) { return value ? QVariant(*value) : nullNumber(); }
 QVariant codeOrNull(int code) { return code == kNoCode ? nullNumber() : QVariant(code); }
 
-void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows)
+void countJudgement(DayCounts& counts, int code, int delta)
 {
     constexpr int highest = static_cast<int>(JudgementCode::LateAndLeftEarly);
-    const auto count = [&counts](int code, int delta) {
-        if (code < 0 || code > highest)
-            return;
-        counts[code] = std::max(0, counts[code] + delta);
-        if (code > 1)
-            counts[1] = std::max(0, counts[1] + delta);
-    };
+    constexpr int attendance = static_cast<int>(SummaryRow::AttendanceCount);
+    if (code < 0 || code > highest)
+        return;
+    counts[code] = std::max(0, counts[code] + delta);
+    if (code > attendance)
+        counts[attendance] = std::max(0, counts[attendance] + delta);
+}
+
+void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows)
+{
     if (hadSummaryRows)
-        count(old, -1);
-    count(now, +1);
+        countJudgement(counts, old, -1);
+    countJudgement(counts, now, +1);
+}
+
+std::optional<int> summaryCountCell(int count) { return count >= 1 ? std::optional<int>(count) : std::nullopt; }
+
+std::optional<int> daySummaryCell(int absences, int attendances)
+{
+    const std::optional<DayStatus> status = dayStatusOf(absences, attendances);
+    return status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
+}
+
+std::optional<QString> summaryRateText(const DayCells& absences, const DayCells& attendances)
+{
+    const int attended = sumOfCells(attendances);
+    return attendanceRateText(attended, sumOfCells(absences) + attended);
+}
+
+bool isInTodaysWindow(const QDate& lessonDate, const QDate& today)
+{
+    return lessonDate >= windowStartEndingOn(today) && lessonDate <= today;
+}
+
+WindowPlacement placeOnWindow(const StoredWindowStart& stored, const QDate& lessonDate, const QDate& today)
+{
+    const QDate currentStart = windowStartEndingOn(today);
+    QDate start = currentStart;
+    WindowPlacement placement;
+    placement.startValue = windowStartText(currentStart);
+    if (stored.rowsExist) {
+        if (!stored.date) {
+            placement.shift = kStatusWindowDays; // a start that cannot be read places no cell: start afresh
+        } else if (*stored.date < currentStart) {
+            placement.shift = static_cast<int>(stored.date->daysTo(currentStart));
+        } else {
+            start = *stored.date;
+            placement.startValue = stored.value;
+        }
+    }
+    placement.day = dayIndex(start, lessonDate);
+    placement.hasDay = isDayInWindow(placement.day);
+    return placement;
+}
+
+bool mayFillAbsences(int day, bool hasAbsenceRow) { return day == kStatusWindowDays - 1 && !hasAbsenceRow; }
+
+std::vector<int> absenceFillDays(int day, bool hasAbsenceRow, const DayCells& subjectCells, const DayCells& ownCells)
+{
+    std::vector<int> filled;
+    if (!mayFillAbsences(day, hasAbsenceRow))
+        return filled;
+    for (int i = day + 1; i <= kStatusWindowDays; ++i)
+        if (subjectCells[i - 1] && !ownCells[i - 1])
+            filled.push_back(i);
+    return filled;
+}
+
+std::optional<int> filledSummaryCell(int summaryIndex)
+{
+    if (summaryIndex == static_cast<int>(SummaryRow::AbsenceCount))
+        return 1;
+    if (summaryIndex == static_cast<int>(SummaryRow::DaySummary))
+        return static_cast<int>(DayStatus::AllAbsent);
+    return std::nullopt;
 }
 
 } // namespace common::stats

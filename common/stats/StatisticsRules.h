@@ -8,9 +8,11 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <vector>
 
-// Rules of the incremental statistics update that hold whether it runs for one student (StatisticsUpdater)
-// or for a whole lesson at once (LessonStatistics).
+// Rules of the statistics that every path follows: the incremental update for one student
+// (StatisticsUpdater, the reference), for a whole lesson at once (LessonStatistics), the day recount
+// (DayRecount) and the rebuild.
 namespace common::stats {
 
 // The judgement a caller passes: a code 0..4 as number or text, or nothing (Null, empty text). Throws
@@ -26,10 +28,51 @@ QVariant nullNumber();
 QVariant numberOrNull(std::optional<int> value);
 QVariant codeOrNull(int code);
 
-// The day's counts of the summary rows 99990..99994 when a cell's judgement `old` gives way to `now`
-// (either may be kNoCode); `old` is taken out only where the student had summary rows.
+// The day's counts of the summary rows 99990..99994 (index 5 unused).
 using DayCounts = std::array<int, kSummaryRowCount>;
+// Counts one judgement into the day's counts (delta +1) or takes it out (-1, never below 0): a code 0..4
+// counts on its own row, and 2..4 on the attendance row as well; anything else counts nowhere.
+void countJudgement(DayCounts& counts, int code, int delta = 1);
+// The counts when a cell's judgement `old` gives way to `now` (either may be kNoCode); `old` is taken out
+// only where the student had summary rows.
 void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows);
+
+// The cell of a count row (99990..99994) for a day with this count: empty for none.
+std::optional<int> summaryCountCell(int count);
+// The cell of the day summary row (99995) for the day's absences and attendances: empty without a lesson.
+std::optional<int> daySummaryCell(int absences, int attendances);
+// SGsur of the day summary row from the student's absence and attendance rows (99990, 99991): days
+// attended out of all lesson days counted; nullopt when there are none (the stored rate then stays).
+std::optional<QString> summaryRateText(const DayCells& absences, const DayCells& attendances);
+
+// ---- The day window a lesson is placed on ----------------------------------------------------------
+
+// Only the 31 days ending today have a day window: other lessons change the tallies alone.
+bool isInTodaysWindow(const QDate& lessonDate, const QDate& today);
+
+// Where a lesson of the 31 days ending today goes in the day windows. The window the tables are on is
+// normally today's; a rebuild for a later day leaves a later one, which is kept (cells are placed on it)
+// until today catches up, so that no stored day is lost. Stored rows on an earlier window, or on a start
+// that cannot be read, move on first.
+struct WindowPlacement {
+    bool hasDay = false; // the lesson's day lies in the window
+    int day = 0;         // its index 1..31
+    QVariant startValue; // Symd for new rows
+    int shift = 0;       // days the stored rows move on before anything is placed (shiftWindowRows)
+};
+WindowPlacement placeOnWindow(const StoredWindowStart& stored, const QDate& lessonDate, const QDate& today);
+
+// ---- Absences filled in on day 30 -----------------------------------------------------------------
+
+// A student new to the summary rows (no absence row yet) judged on day 30: on the days after it where his
+// subject had a lesson and his own cell is empty, the cell becomes 0 and counts as his absence on the new
+// summary rows (filledSummaryCell). The days so filled; none on any other day or for a student with rows.
+std::vector<int> absenceFillDays(int day, bool hasAbsenceRow, const DayCells& subjectCells,
+                                 const DayCells& ownCells);
+// Whether absenceFillDays can fill anything: only then are the student's own cells needed.
+bool mayFillAbsences(int day, bool hasAbsenceRow);
+// What a new summary row holds on a filled day: one absence, a day all absent; the other rows nothing.
+std::optional<int> filledSummaryCell(int summaryIndex);
 
 // Where a lesson goes in its subject's list of lessons.
 enum class LessonPlace { Appended, Listed, Inserted };

@@ -71,10 +71,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
                                         const QDate& lessonDate, std::optional<int> judgement)
 {
     const QDate today = platform::Clock::today();
-    const QDate currentStart = windowStartEndingOn(today);
-    // Only the 31 days ending today have a day window; a later window kept from a rebuild does not let a
-    // lesson dated after today in.
-    if (lessonDate < currentStart || lessonDate > today)
+    if (!isInTodaysWindow(lessonDate, today))
         return true; // tallies only
 
     // The subject's own window row: the start to measure on, and the days it had a lesson.
@@ -89,27 +86,14 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
     if (!stored.rowsExist)
         stored = readStoredWindowStart(m_db); // a new subject is measured on the rows already there
 
-    // The window the tables are on: normally today's; a rebuild for a later day leaves a later one,
-    // which is kept (cells are placed on it) until today catches up, so that no stored day is lost.
-    QDate start = currentStart;
-    QVariant startValue = windowStartText(currentStart);
-    int shift = 0;
-    if (stored.rowsExist) {
-        if (!stored.date) {
-            shift = kStatusWindowDays; // a start that cannot be read places no cell: start afresh
-        } else if (*stored.date < currentStart) {
-            shift = static_cast<int>(stored.date->daysTo(currentStart));
-        } else {
-            start = *stored.date;
-            startValue = stored.value;
-        }
-    }
-    const int n = dayIndex(start, lessonDate);
-    if (!isDayInWindow(n))
+    const WindowPlacement placement = placeOnWindow(stored, lessonDate, today);
+    if (!placement.hasDay)
         return true;
-    if (shift > 0) {
-        shiftWindows(shift, startValue);
-        subjectCells = shiftedCells(subjectCells, shift);
+    const int n = placement.day;
+    const QVariant& startValue = placement.startValue;
+    if (placement.shift > 0) {
+        shiftWindows(placement.shift, startValue);
+        subjectCells = shiftedCells(subjectCells, placement.shift);
     }
 
     const QString cellN = dayColumn(n);
@@ -157,7 +141,6 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         counts[row.index] = row.cells[n - 1].value_or(0);
     // The cell held one judgement; the new one takes its place in the counts.
     moveJudgement(counts, old, now, !rows.empty());
-    const std::optional<DayStatus> status = dayStatusOf(counts[0], counts[1]);
 
     // A student new to the summary rows, judged on day 30: where his subject had a lesson on day 31,
     // that day counts as his absence.
@@ -167,7 +150,7 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         });
     };
     std::vector<int> filledDays;
-    if (n == kStatusWindowDays - 1 && !hasRow(0)) {
+    if (mayFillAbsences(n, hasRow(0))) {
         QSqlQuery& own = run(QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?")
                                  .arg(dayColumnList(), kStudentWindowTable),
                              {studentNo, subject});
@@ -178,14 +161,10 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
             m_notices << kSubjectRowMissing;
             return false;
         }
-        for (int i = n + 1; i <= kStatusWindowDays; ++i) {
-            if (subjectCells[i - 1] && !ownCells[i - 1]) {
-                run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?")
-                        .arg(kStudentWindowTable, dayColumn(i)),
-                    {0, studentNo, subject});
-                filledDays.push_back(i);
-            }
-        }
+        filledDays = absenceFillDays(n, false, subjectCells, ownCells);
+        for (int day : filledDays)
+            run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, dayColumn(day)),
+                {0, studentNo, subject});
     }
 
     // Every student has all six summary rows.
@@ -197,11 +176,11 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
         row.index = t;
         QStringList columns{QStringLiteral("gno"), QStringLiteral("kamoku"), QStringLiteral("Symd")};
         QVariantList values{studentNo, row.kamoku, startValue};
-        if (t == 0 || t == static_cast<int>(SummaryRow::DaySummary)) {
+        if (const std::optional<int> filled = filledSummaryCell(t)) {
             for (int day : filledDays) {
-                row.cells[day - 1] = t == 0 ? 1 : static_cast<int>(DayStatus::AllAbsent);
+                row.cells[day - 1] = filled;
                 columns << dayColumn(day);
-                values << *row.cells[day - 1];
+                values << *filled;
             }
         }
         run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -215,8 +194,6 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
     });
 
     // Write the day into rows "99990" .. "99995", in this order; the rate and the run on "99995".
-    int divisor = 0;
-    int attended = 0;
     int expected = 0;
     for (SummaryRowState& row : rows) {
         if (expected >= kSummaryRowCount || row.kamoku != kSummarySubjects[expected]) {
@@ -224,23 +201,17 @@ bool StatisticsUpdater::updateDayWindow(StatusUpdateMode mode, const QString& st
             return false;
         }
         if (expected < static_cast<int>(SummaryRow::DaySummary)) {
-            const std::optional<int> value =
-                counts[expected] >= 1 ? std::optional<int>(counts[expected]) : std::nullopt;
+            const std::optional<int> value = summaryCountCell(counts[expected]);
             if (row.cells[n - 1] != value) {
                 row.cells[n - 1] = value;
                 run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cellN),
                     {numberOrNull(value), studentNo, row.kamoku});
             }
-            if (expected == static_cast<int>(SummaryRow::AbsenceCount))
-                divisor += sumOfCells(row.cells);
-            if (expected == static_cast<int>(SummaryRow::AttendanceCount)) {
-                divisor += sumOfCells(row.cells);
-                attended += sumOfCells(row.cells);
-            }
         } else {
-            row.cells[n - 1] = status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
+            // Rows 99990 .. 99994 came before, in order, and hold the day already.
+            row.cells[n - 1] = daySummaryCell(counts[0], counts[1]);
             const int streak = trailingDaysWithoutAttendance(row.cells);
-            if (const auto rate = attendanceRateText(attended, divisor))
+            if (const auto rate = summaryRateText(rows[0].cells, rows[1].cells))
                 run(QStringLiteral("UPDATE %1 SET %2 = ?, SGsur = ?, renzoku = ? WHERE gno = ? AND kamoku = ?")
                         .arg(kStudentWindowTable, cellN),
                     {numberOrNull(row.cells[n - 1]), *rate, streak, studentNo, row.kamoku});

@@ -1,22 +1,27 @@
 #include "StatisticsRebuild.h"
 #include "common/stats/StatisticsRows.h"
+#include "common/stats/StatisticsRules.h"
 #include "platform/Database.h"
 #include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <map>
-#include <set>
 #include <vector>
 
 namespace statsweep {
 
 namespace stats = common::stats;
 using stats::DayCells;
+using stats::dayColumns;
 using stats::kMaxLessonsPerSubject;
 using stats::kStatusWindowDays;
+using stats::periodColumns;
+using stats::slotColumns;
 
 namespace {
 
@@ -42,32 +47,8 @@ QString assignments(const QStringList& columns, const QString& valueForm = QStri
     return parts.join(QStringLiteral(", "));
 }
 
-QStringList dayColumns()
-{
-    QStringList columns;
-    for (int d = 1; d <= kStatusWindowDays; ++d)
-        columns << stats::dayColumn(d);
-    return columns;
-}
-
-QStringList slotColumns()
-{
-    QStringList columns;
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << stats::slotColumn(i);
-    return columns;
-}
-
-QStringList periodColumns()
-{
-    QStringList columns;
-    for (int i = 1; i <= kMaxLessonsPerSubject; ++i)
-        columns << stats::periodColumn(i);
-    return columns;
-}
-
-const QString kTallyTable = QStringLiteral("科目別出欠状況データ");
-const QString kWindowTable = QStringLiteral("出欠状況データ");
+const QString& kTallyTable = stats::kLessonTallyTable;
+const QString& kWindowTable = stats::kStudentWindowTable;
 
 QString placeholders(int count) { return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", ")); }
 
@@ -145,19 +126,30 @@ struct CardTally {
     int attended = 0;
 };
 
-// Everything the rebuild learns of the window while it goes through the subjects.
+// Days 1..31 of the window on which a subject had a lesson (bit d - 1 for day d).
+using LessonDays = std::bitset<kStatusWindowDays>;
+
+// A card's judgements in the window, subject by subject in the order the subjects were gone through.
+struct CardWindow {
+    QString card;
+    std::vector<std::pair<QString, DayCells>> subjects;
+};
+
+// Everything the rebuild learns of the window while it goes through the subjects. Cards are found by hash:
+// ordered maps cost a comparison of texts per level and a node per entry, which grew with the school.
 struct WindowData {
-    std::map<QString, std::set<int>> subjectLessonDays;       // subject -> days 1..31 with a lesson
-    std::map<QString, std::map<QString, DayCells>> cardCells; // card -> subject -> judgements
+    std::map<QString, LessonDays> subjectLessonDays; // only subjects with a lesson in the window
+    QHash<QString, int> cardIndex;                    // card -> position in cards
+    std::vector<CardWindow> cards;
     qint64 rows = 0;
 };
 
 class Rebuild {
 public:
     Rebuild(const common::AppContext& context, const QDate& windowEnd, RebuildProgress& progress)
-        : m_db(context.attendance), m_start(windowEnd.addDays(-(kStatusWindowDays - 1))),
-          m_startText(platform::values::toShortDate(m_start)),
-          m_endText(platform::values::toShortDate(windowEnd)), m_progress(progress),
+        : m_db(context.attendance), m_start(stats::windowStartEndingOn(windowEnd)),
+          m_startText(stats::windowStartText(m_start)), m_endText(stats::windowStartText(windowEnd)),
+          m_progress(progress),
           m_tallyUpdates(m_db, platform::updateByKeySql(kTallyTable, slotColumns() + QStringList{"jcnt", "scnt"}, {"kamoku", "Gno"},
                                                QStringLiteral("kbn = 1"))),
           m_tallyInserts(m_db, platform::insertSql(kTallyTable, QStringList{"kamoku", "kbn", "Gno", "jcnt", "scnt"} + slotColumns())),
@@ -230,17 +222,25 @@ private:
         return codes;
     }
 
-    std::vector<AuthRow> subjectRows(const QString& subject)
+    // The subject's rows, in one vector kept for every subject: growing a new one for each subject and giving
+    // it back made the allocator sort through the freed pieces again and again, a cost that grew with the school.
+    const std::vector<AuthRow>& subjectRows(const QString& subject)
     {
         static const QString kRowsOfSubject = QStringLiteral(
             "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? ORDER BY Sdate, Sjigen, Sgno");
         static const QString kRowsWithoutSubject = QStringLiteral(
             "SELECT Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ WHERE Skamoku = ? OR Skamoku IS NULL "
             "ORDER BY Sdate, Sjigen, Sgno");
-        std::vector<AuthRow> rows;
+        std::vector<AuthRow>& rows = m_subjectRows;
+        rows.clear();
         platform::NativeQuery query(m_db, subject.isEmpty() ? kRowsWithoutSubject : kRowsOfSubject, {subject});
-        while (query.next())
-            rows.push_back({query.text(0), query.value(1), query.text(2), query.value(3)});
+        while (query.next()) {
+            // A lesson's rows share its date: they share one text of it too, one allocation fewer a row.
+            const std::optional<QUtf8StringView> date = query.textView(0);
+            const bool sameDate = !rows.empty() && date && !rows.back().date.isNull()
+                                  && QAnyStringView::compare(rows.back().date, *date) == 0;
+            rows.push_back({sameDate ? rows.back().date : query.text(0), query.value(1), query.text(2), query.value(3)});
+        }
         return rows;
     }
 
@@ -255,7 +255,7 @@ private:
 
         qint64 handled = 0;
         for (const QString& subject : subjects()) {
-            const std::vector<AuthRow> rows = subjectRows(subject);
+            const std::vector<AuthRow>& rows = subjectRows(subject);
             RebuildOutcome outcome = rebuildSubject(subject, rows);
             if (!outcome.message.isEmpty())
                 return outcome;
@@ -275,6 +275,7 @@ private:
         std::vector<const AuthRow*> lessons;
         QHash<QString, int> cardIndex;
         std::vector<CardTally> tallies;
+        LessonDays* lessonDays = nullptr; // made with the subject's first row inside the window
         for (size_t i = 0; i < rows.size(); ++i) {
             const AuthRow& row = rows[i];
             if (lessons.empty() || lessons.back()->date != row.date || !samePeriod(lessons.back()->period, row.period)) {
@@ -292,14 +293,14 @@ private:
             tally.slotRow[lessons.size() - 1] = static_cast<int>(i);
             if (isAttended(row.judgement))
                 ++tally.attended;
-            noteWindowDay(subject, row);
+            noteWindowDay(subject, row, lessonDays);
         }
         writeLessonList(subject, lessons);
         writeTallies(subject, static_cast<int>(lessons.size()), rows, tallies);
         return {};
     }
 
-    void noteWindowDay(const QString& subject, const AuthRow& row)
+    void noteWindowDay(const QString& subject, const AuthRow& row, LessonDays*& lessonDays)
     {
         // A lesson's rows share its date: the day is worked out once per date.
         if (row.date != m_lastDate) {
@@ -313,10 +314,20 @@ private:
         if (!stats::isDayInWindow(day))
             return;
         ++m_window.rows;
-        m_window.subjectLessonDays[subject].insert(day);
+        if (!lessonDays)
+            lessonDays = &m_window.subjectLessonDays[subject];
+        lessonDays->set(day - 1);
+        auto found = m_window.cardIndex.constFind(row.card);
+        if (found == m_window.cardIndex.cend()) {
+            found = m_window.cardIndex.insert(row.card, static_cast<int>(m_window.cards.size()));
+            m_window.cards.push_back({row.card, {}});
+        }
+        // A subject's rows all come before the next subject's.
+        auto& subjects = m_window.cards[*found].subjects;
+        if (subjects.empty() || subjects.back().first != subject)
+            subjects.emplace_back(subject, DayCells{});
         // Rows come by date and period: a later lesson of the day overwrites an earlier one.
-        DayCells& cells = m_window.cardCells[row.card].try_emplace(subject).first->second;
-        cells[day - 1] = stats::cellValue(row.judgement);
+        subjects.back().second[day - 1] = stats::cellValue(row.judgement);
     }
 
     void writeLessonList(const QString& subject, const std::vector<const AuthRow*>& lessons)
@@ -398,8 +409,9 @@ private:
         const qint64 total = static_cast<qint64>(m_window.subjectLessonDays.size());
         for (const auto& [subject, days] : m_window.subjectLessonDays) {
             DayCells cells{};
-            for (int day : days)
-                cells[day - 1] = 1;
+            for (int d = 0; d < kStatusWindowDays; ++d)
+                if (days.test(d))
+                    cells[d] = 1;
             QVariantList values;
             appendCells(values, cells);
             if (existing.contains(subject))
@@ -414,73 +426,116 @@ private:
     // no card has a subject row.
     bool writeStudentWindows()
     {
+        struct SubjectRow {
+            QString subject;
+            DayCells cells{};
+            bool exists = false; // a window row is stored
+            bool judged = false; // cells come from the authenticated rows
+        };
         struct CardRows {
-            std::map<QString, std::pair<DayCells, bool>> subjects; // cells, row exists
+            QString card;
+            std::vector<SubjectRow> subjects; // by subject code once sorted
             std::array<bool, stats::kSummaryRowCount> summaryExists{};
         };
-        std::map<QString, CardRows> cards;
-        std::set<QString> cardsWithSubjectRows;
+        // Found by hash and ordered once at the end: see WindowData.
+        QHash<QString, int> index;
+        std::vector<CardRows> cards;
+        const auto cardRows = [&](const QString& card) -> CardRows& {
+            auto found = index.constFind(card);
+            if (found == index.cend()) {
+                found = index.insert(card, static_cast<int>(cards.size()));
+                cards.push_back({card, {}, {}});
+            }
+            return cards[*found];
+        };
         {
             platform::NativeQuery rows(m_db, QStringLiteral("SELECT gno, kamoku FROM 出欠状況データ"));
             while (rows.next()) {
-                const QString card = rows.text(0);
                 const QString kamoku = rows.text(1);
                 if (stats::isSubjectRow(kamoku)) {
-                    cards[card].subjects[kamoku] = {DayCells{}, true};
+                    cardRows(rows.text(0)).subjects.push_back({kamoku, {}, true, false});
                 } else if (const std::optional<int> index = stats::summaryIndexOf(kamoku)) {
-                    cards[card].summaryExists[*index] = true;
+                    cardRows(rows.text(0)).summaryExists[*index] = true;
                 }
             }
         }
-        for (auto& [card, subjects] : m_window.cardCells)
-            for (auto& [subject, cells] : subjects) {
-                auto& entry = cards[card].subjects[subject];
-                entry.first = cells;
+        for (const CardWindow& window : m_window.cards) {
+            CardRows& rows = cardRows(window.card);
+            for (const auto& [subject, cells] : window.subjects)
+                rows.subjects.push_back({subject, cells, false, true});
+        }
+        // One entry per subject of a card (a window row stored twice is written once), in order of code.
+        for (CardRows& rows : cards) {
+            std::stable_sort(rows.subjects.begin(), rows.subjects.end(),
+                             [](const SubjectRow& a, const SubjectRow& b) { return a.subject < b.subject; });
+            std::vector<SubjectRow> merged;
+            merged.reserve(rows.subjects.size());
+            for (SubjectRow& row : rows.subjects) {
+                if (merged.empty() || merged.back().subject != row.subject) {
+                    merged.push_back(std::move(row));
+                    continue;
+                }
+                SubjectRow& kept = merged.back();
+                kept.exists = kept.exists || row.exists;
+                if (row.judged) {
+                    kept.cells = row.cells;
+                    kept.judged = true;
+                }
             }
+            rows.subjects = std::move(merged);
+        }
+        std::vector<const CardRows*> ordered;
+        ordered.reserve(cards.size());
+        for (const CardRows& rows : cards)
+            if (!rows.subjects.empty())
+                ordered.push_back(&rows);
+        std::sort(ordered.begin(), ordered.end(), [](const CardRows* a, const CardRows* b) { return a->card < b->card; });
+        const QHash<QString, LessonDays> lessonDaysOf(m_window.subjectLessonDays.begin(), m_window.subjectLessonDays.end());
         m_progress.setValue(kAfterStudentCells);
         m_progress.yieldToEvents();
 
-        qint64 total = 0;
-        for (const auto& [card, rows] : cards)
-            if (!rows.subjects.empty())
-                ++total;
+        const qint64 total = static_cast<qint64>(ordered.size());
         if (total == 0)
             return false;
 
         qint64 done = 0;
-        for (auto& [card, rows] : cards) {
-            if (rows.subjects.empty())
-                continue;
+        QVariantList values;
+        for (const CardRows* card : ordered) {
             std::array<int, kStatusWindowDays> absences{}, attendances{}, lates{}, earlyLeaves{};
-            for (auto& [subject, entry] : rows.subjects) {
-                DayCells& cells = entry.first;
-                const auto lessonDays = m_window.subjectLessonDays.find(subject);
-                bool changed = false;
-                if (lessonDays != m_window.subjectLessonDays.end()) {
-                    for (int day : lessonDays->second) {
-                        std::optional<int>& cell = cells[day - 1];
+            for (const SubjectRow& row : card->subjects) {
+                DayCells cells = row.cells;
+                const auto lessonDays = lessonDaysOf.constFind(row.subject);
+                if (lessonDays != lessonDaysOf.cend()) {
+                    for (int d = 0; d < kStatusWindowDays; ++d) {
+                        if (!lessonDays->test(d))
+                            continue;
+                        std::optional<int>& cell = cells[d];
                         if (cell.value_or(0) == 0) {
                             cell = 0;
-                            ++absences[day - 1];
+                            ++absences[d];
                         } else {
-                            ++attendances[day - 1];
+                            ++attendances[d];
                         }
                         if (*cell == 2 || *cell == 4)
-                            ++lates[day - 1];
+                            ++lates[d];
                         if (*cell == 3 || *cell == 4)
-                            ++earlyLeaves[day - 1];
+                            ++earlyLeaves[d];
                     }
                 }
-                for (const std::optional<int>& cell : cells)
-                    changed = changed || cell.has_value();
-                QVariantList values;
-                appendCells(values, cells);
-                if (!entry.second)
-                    m_subjectRowInserts.add(QVariantList{card, subject, m_start} + values);
-                else if (changed)
-                    m_subjectRowUpdates.add(values + QVariantList{card, subject});
+                const bool changed = std::any_of(cells.begin(), cells.end(),
+                                                 [](const std::optional<int>& cell) { return cell.has_value(); });
+                values.clear();
+                if (!row.exists) {
+                    values << card->card << row.subject << m_start;
+                    appendCells(values, cells);
+                    m_subjectRowInserts.add(values);
+                } else if (changed) {
+                    appendCells(values, cells);
+                    values << card->card << row.subject;
+                    m_subjectRowUpdates.add(values);
+                }
             }
-            writeSummaryRows(card, rows.summaryExists, absences, attendances, lates, earlyLeaves);
+            writeSummaryRows(card->card, card->summaryExists, absences, attendances, lates, earlyLeaves);
             m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
         }
         m_subjectRowUpdates.flush();
@@ -498,28 +553,22 @@ private:
                           const std::array<int, kStatusWindowDays>& lates,
                           const std::array<int, kStatusWindowDays>& earlyLeaves)
     {
+        // Rows 99990 .. 99993 count absences, attendances, lates and early leaves; 99994 stays empty.
         const std::array<const std::array<int, kStatusWindowDays>*, 4> counts{&absences, &attendances, &lates, &earlyLeaves};
-        int attendedDays = 0;
-        int lessonDays = 0;
+        std::array<DayCells, stats::kSummaryRowCount> rows{};
         for (int d = 0; d < kStatusWindowDays; ++d) {
-            attendedDays += attendances[d];
-            lessonDays += absences[d] + attendances[d];
+            for (int t = 0; t < static_cast<int>(counts.size()); ++t)
+                rows[t][d] = stats::summaryCountCell((*counts[t])[d]);
+            rows[static_cast<int>(stats::SummaryRow::DaySummary)][d] = stats::daySummaryCell(absences[d], attendances[d]);
         }
+        const std::optional<QString> rateText =
+            stats::summaryRateText(rows[static_cast<int>(stats::SummaryRow::AbsenceCount)],
+                                   rows[static_cast<int>(stats::SummaryRow::AttendanceCount)]);
         for (int t = 0; t < stats::kSummaryRowCount; ++t) {
-            DayCells cells{};
+            const DayCells& cells = rows[t];
             QVariant rate;
-            for (int d = 0; d < kStatusWindowDays; ++d) {
-                if (t < 4) {
-                    if ((*counts[t])[d] != 0)
-                        cells[d] = (*counts[t])[d];
-                } else if (t == 5) {
-                    if (const auto status = stats::dayStatusOf(absences[d], attendances[d]))
-                        cells[d] = static_cast<int>(*status);
-                }
-            }
-            if (t == 5)
-                if (const std::optional<QString> text = stats::attendanceRateText(attendedDays, lessonDays))
-                    rate = *text;
+            if (t == static_cast<int>(stats::SummaryRow::DaySummary) && rateText)
+                rate = *rateText;
             QVariantList values;
             appendCells(values, cells);
             const int run = stats::trailingDaysWithoutAttendance(cells);
@@ -555,6 +604,7 @@ private:
     platform::BulkStatement m_summaryRowInserts;
     QString m_lastDate;
     int m_lastDay = 0;
+    std::vector<AuthRow> m_subjectRows;
 };
 
 } // namespace

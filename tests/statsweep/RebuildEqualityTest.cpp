@@ -1,7 +1,7 @@
-// RebuildStatistics against the old row-at-a-time procedure (bench/RowAtATimeRebuild) on one random small
-// school: the three statistics tables must come out equal, cell for cell.
+// RebuildStatistics against the old row-at-a-time procedure (tests/support/RowAtATimeRebuild) on random small
+// schools, one case per seed: the three statistics tables must come out equal, cell for cell.
 #include "RebuildFixture.h"
-#include "bench/RowAtATimeRebuild.h"
+#include "RowAtATimeRebuild.h"
 
 #include <random>
 #include <set>
@@ -22,10 +22,10 @@ protected:
     // Thirty students, each registered for about half the subjects; every subject meets on two weekdays from
     // late November to late March, sometimes twice on one day; some lessons are missed (no row), some
     // judgements are Null, teachers and unregistered cards attend too.
-    void writeRandomSchool()
+    void writeRandomSchool(unsigned seed)
     {
         platform::SqlTransaction transaction(ctx.attendance);
-        std::mt19937 random(20240229);
+        std::mt19937 random(seed);
         const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
 
         QStringList students;
@@ -94,6 +94,31 @@ protected:
         ASSERT_TRUE(teacherOnlyLessonDone);
     }
 
+    void expectEqualRebuilds(unsigned seed)
+    {
+        writeRandomSchool(seed);
+        // A year-end window, and one over the leap day with lessons after it.
+        for (const QDate& windowEnd : {QDate(2024, 1, 14), QDate(2024, 3, 5)}) {
+            SCOPED_TRACE(windowEnd.toString(Qt::ISODate).toStdString());
+            writeStaleStatistics();
+            const rowatatime::RowAtATimeOutcome old = rowatatime::RebuildRowAtATime(ctx.attendance, windowEnd);
+            ASSERT_TRUE(old.completed) << old.message.toStdString();
+            const QStringList oldWay = dumpStatistics();
+
+            writeStaleStatistics();
+            const statsweep::RebuildOutcome outcome = rebuild(windowEnd);
+            ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
+            const QStringList rebuilt = dumpStatistics();
+
+            EXPECT_EQ(difference(oldWay, rebuilt), "");
+            // The school reaches the cases that matter: an unregistered card's window row, a teacher's summary
+            // rows, absences filled in.
+            EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = 'K02' AND gno = '8800001'"), 0);
+            EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = '99995' AND gno = '9999901'"), 0);
+            EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = '99990' AND renzoku < 31"), 0);
+        }
+    }
+
     // The statistics tables as an earlier run and the incremental update might have left them.
     void writeStaleStatistics()
     {
@@ -129,29 +154,14 @@ protected:
     }
 };
 
-TEST_P(RebuildEqualityTest, RebuildStatisticsEqualsTheRowAtATimeProcedure)
-{
-    writeRandomSchool();
-    // A year-end window, and one over the leap day with lessons after it.
-    for (const QDate& windowEnd : {QDate(2024, 1, 14), QDate(2024, 3, 5)}) {
-        SCOPED_TRACE(windowEnd.toString(Qt::ISODate).toStdString());
-        writeStaleStatistics();
-        const bench::RowAtATimeOutcome old = bench::RebuildRowAtATime(ctx.attendance, windowEnd);
-        ASSERT_TRUE(old.completed) << old.message.toStdString();
-        const QStringList oldWay = dumpStatistics();
-
-        writeStaleStatistics();
-        const statsweep::RebuildOutcome outcome = rebuild(windowEnd);
-        ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
-        const QStringList rebuilt = dumpStatistics();
-
-        EXPECT_EQ(difference(oldWay, rebuilt), "");
-        // The school reaches the cases that matter: an unregistered card's window row, a teacher's summary
-        // rows, absences filled in.
-        EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = 'K02' AND gno = '8800001'"), 0);
-        EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = '99995' AND gno = '9999901'"), 0);
-        EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = '99990' AND renzoku < 31"), 0);
-    }
-}
+// The table of seeds: each school is its own case, so that one that differs names its seed.
+#define VELMORA_REBUILD_EQUALITY_SEED(seed)                                                                  \
+    TEST_P(RebuildEqualityTest, RebuildStatisticsEqualsTheRowAtATimeProcedureSeed##seed) { expectEqualRebuilds(seed); }
+VELMORA_REBUILD_EQUALITY_SEED(20240229)
+VELMORA_REBUILD_EQUALITY_SEED(1)
+VELMORA_REBUILD_EQUALITY_SEED(7919)
+VELMORA_REBUILD_EQUALITY_SEED(424242)
+VELMORA_REBUILD_EQUALITY_SEED(3141592)
+#undef VELMORA_REBUILD_EQUALITY_SEED
 
 VELMORA_ON_BOTH_ENGINES(RebuildEqualityTest);

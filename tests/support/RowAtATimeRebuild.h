@@ -7,7 +7,8 @@
 // The statistics rebuild the way the old platform ran it: steps 1 to 7 one statement and one row at a time,
 // each statement prepared for its row and standing by itself (no transaction). It is the yardstick twice
 // over: the equality test holds statsweep's RebuildStatistics against it cell for cell, and the benchmark
-// times it on a slice of the school. It asks nothing, shows nothing and does not compact.
+// (which compiles this file from here) times it on a slice of the school. It asks nothing, shows nothing
+// and does not compact. It restates the rules on purpose, literally, and shares none with the rebuild.
 //
 // Where it knowingly parts from the old procedure it does what RebuildStatistics does, because the old
 // behaviour was a fault:
@@ -16,7 +17,7 @@
 // - a registration stored twice in 履修データ gives one window row, not two that count the card twice;
 // - a row added to 科目別出欠状況データ starts with its slots as the reset leaves every other row (empty
 //   text), so that the table holds one form of "no judgement".
-namespace bench {
+namespace rowatatime {
 
 struct RowAtATimeOutcome {
     bool completed = false;
@@ -34,4 +35,4 @@ RowAtATimeOutcome rowAtATimeSteps(const QSqlDatabase& attendance, const QDate& w
 // Steps 1 to 7.
 RowAtATimeOutcome RebuildRowAtATime(const QSqlDatabase& attendance, const QDate& windowEnd);
 
-} // namespace bench
+} // namespace rowatatime

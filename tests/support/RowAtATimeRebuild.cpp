@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace bench {
+namespace rowatatime {
 
 namespace {
 
@@ -475,4 +475,4 @@ RowAtATimeOutcome RebuildRowAtATime(const QSqlDatabase& attendance, const QDate&
     return rowAtATimeSteps(attendance, windowEnd);
 }
 
-} // namespace bench
+} // namespace rowatatime
