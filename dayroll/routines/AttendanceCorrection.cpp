@@ -20,12 +20,6 @@ QVariantList keyOf(const Lesson& lesson, const QString& cardNo)
     return {cardNo, lesson.date, lesson.period, lesson.subject};
 }
 
-bool isMidnightText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() || trimmed == QStringLiteral("0:00:00") || trimmed == QStringLiteral("00:00:00");
-}
-
 } // namespace
 
 StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
@@ -38,56 +32,8 @@ StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
     return lookup;
 }
 
-std::optional<QTime> TimeOfBox(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (const auto time = platform::values::parseTime(trimmed))
-        return time;
-    if (platform::values::parseDate(trimmed))
-        return QTime(0, 0, 0);
-    const int blank = trimmed.indexOf(QLatin1Char(' '));
-    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
-        return platform::values::parseTime(trimmed.mid(blank + 1).trimmed());
-    return std::nullopt;
-}
-
-QString SystemTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
-
-TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd)
-{
-    TimeCheck check;
-    const auto entry = TimeOfBox(entryText);
-    if (!entry) {
-        check.refusal = TimeRefusal{kBadTime, false};
-        return check;
-    }
-    CheckedTimes times;
-    times.entry = platform::values::toTimeText(*entry);
-    if (!isMidnightText(exitText)) {
-        const auto exit = TimeOfBox(exitText);
-        if (!exit) {
-            check.refusal = TimeRefusal{kBadTime, true};
-            return check;
-        }
-        if (*exit >= periodEnd) {
-            check.refusal = TimeRefusal{kBadTime + SystemTimeText(periodEnd) + QStringLiteral("まで"), true};
-            return check;
-        }
-        // A box that read as midnight (a date alone) holds no exit time either.
-        if (*exit != QTime(0, 0, 0)) {
-            times.exit = platform::values::toTimeText(*exit);
-            if (platform::values::compareText(times.entry, *times.exit) >= 0) {
-                check.refusal = TimeRefusal{kBadTime, true};
-                return check;
-            }
-        }
-    }
-    check.times = times;
-    return check;
-}
-
 std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
-                                    const CheckedTimes& times)
+                                    const common::CorrectionTimes& times)
 {
     platform::SqlTransaction work(context.attendance);
     std::optional<int> judgement = common::RecordAuthenticatedTouch(

@@ -9,6 +9,7 @@
 #include "common/PeriodTimesLoader.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -58,7 +59,7 @@ void guarded(const std::function<void()>& action) { common::ui::runReportingFail
 QString timeForDialog(const QString& cell)
 {
     const auto time = platform::values::parseTime(cell.trimmed());
-    return SystemTimeText(time ? *time : QTime(0, 0, 0));
+    return common::systemTimeText(time ? *time : QTime(0, 0, 0));
 }
 
 // Focus that the user moved there, not focus coming back with the window or after a drop-down.

@@ -6,6 +6,7 @@
 #include "common/SubjectPicker.h"
 #include "routines/RollgateState.h"
 #include "routines/TouchCorrection.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -61,7 +62,7 @@ void guarded(const std::function<void()>& action) { common::ui::runReportingFail
 QString timeForDialog(const QString& cell)
 {
     const auto time = platform::values::parseTime(cell);
-    return SystemTimeText(time ? *time : QTime(0, 0, 0));
+    return common::systemTimeText(time ? *time : QTime(0, 0, 0));
 }
 
 } // namespace
