@@ -15,7 +15,7 @@ namespace {
 
 const QString kKeyWhere = QStringLiteral("Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
 
-QVariantList keyOf(const Lesson& lesson, const QString& cardNo)
+QVariantList keyOf(const LessonKey& lesson, const QString& cardNo)
 {
     return {cardNo, lesson.date, lesson.period, lesson.subject};
 }
@@ -32,7 +32,7 @@ StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
     return lookup;
 }
 
-std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                                     const common::CorrectionTimes& times)
 {
     platform::SqlTransaction work(context.attendance);
@@ -91,7 +91,7 @@ namespace {
 
 // The picked judgement into the card's row, or into a new row without times when addMissing; applied,
 // the subject recounted. False when the card has no row and none is to be added.
-bool storeByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool storeByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                  const PickedJudgement& judgement, bool addMissing)
 {
     platform::SqlTransaction work(context.attendance);
@@ -121,19 +121,19 @@ bool storeByHand(const common::AppContext& context, const Lesson& lesson, const 
 
 } // namespace
 
-bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool CorrectByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                    const PickedJudgement& judgement)
 {
     return storeByHand(context, lesson, cardNo, judgement, false);
 }
 
-void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+void AddByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                const PickedJudgement& judgement)
 {
     storeByHand(context, lesson, cardNo, judgement, true);
 }
 
-bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo)
+bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo)
 {
     platform::SqlTransaction work(context.attendance);
     QVariant judgement;

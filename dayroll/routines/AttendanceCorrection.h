@@ -23,7 +23,7 @@ StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo);
 // adding the row when it is missing, and applies the row's new judgement to the statistics (the day's
 // cell then taken from the subject's lessons of that day, the latest period's judgement first).
 // One transaction. Returns the judgement the row holds afterwards.
-std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                                     const common::CorrectionTimes& times);
 
 // "0-欠席" … "4-遅早", in this order.
@@ -40,10 +40,10 @@ std::optional<PickedJudgement> ReadPickerText(const QString& pickerText);
 
 // Writes the picked judgement into the card's existing row (times untouched), applies it and recounts the
 // subject. One transaction. False when the card has no row in the lesson: nothing is written.
-bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool CorrectByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                    const PickedJudgement& judgement);
 // 追加 by the picker: as CorrectByHand, and a card without a row in the lesson gets one, without times.
-void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+void AddByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                const PickedJudgement& judgement);
 
 // Withdraws the judgement that the card's row holds in the database from the statistics and deletes the
@@ -51,6 +51,6 @@ void AddByHand(const common::AppContext& context, const Lesson& lesson, const QS
 // absence only when he is registered for the subject, nothing otherwise) and his summary day, rate and run
 // are recounted; a card not registered for the subject keeps no empty row of it. One transaction. False
 // when the row is no longer there: nothing is changed.
-bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo);
+bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo);
 
 } // namespace dayroll

@@ -52,7 +52,7 @@ QStringList DayCsvLines(const common::AppContext& context, const QString& subjec
         const QVariant code = platform::field(rows, QStringLiteral("Shantei"));
         if (code.isNull())
             throw platform::Failure(QStringLiteral("判定がありません（%1）").arg(cardNo));
-        const QString studentName = common::findStudentName(context.master, cardNo).value_or(kUnknownName);
+        const QString studentName = common::findStudentName(context.master, cardNo).value_or(common::kMissingStudentName);
         lines << common::csvLine({csvDate(platform::fieldText(rows, QStringLiteral("Sdate"))),
                                   platform::fieldText(rows, QStringLiteral("Sjigen")),
                                   platform::fieldText(rows, QStringLiteral("Skamoku")), subjectName, cardNo,

@@ -1,4 +1,5 @@
 #include "DayReview.h"
+#include "common/StudentNames.h"
 #include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
@@ -50,7 +51,7 @@ QStringList LessonItems(const common::AppContext& context, const QString& subjec
     return items;
 }
 
-std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText)
+std::optional<LessonKey> LessonOf(const QString& subject, const QString& lessonText)
 {
     const int dash = lessonText.indexOf(QLatin1Char('-'));
     if (dash < 0 || subject.isEmpty())
@@ -59,10 +60,10 @@ std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText
     const auto period = platform::values::toWholeNumber(lessonText.mid(dash + 1).trimmed());
     if (!date || !period)
         return std::nullopt;
-    return Lesson{subject, *date, *period};
+    return LessonKey{*date, *period, subject};
 }
 
-DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesson, const QString& order)
+DayListing ListLessonRows(const common::AppContext& context, const LessonKey& lesson, const QString& order)
 {
     DayListing listing;
     QSqlQuery rows = platform::runSql(
@@ -78,7 +79,7 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
         if (common::isTeacherCard(row.cardNo)) {
             QSqlQuery teacher = platform::runSql(
                 context.master, QStringLiteral("SELECT Kname FROM 時間割マスター WHERE Kno = ?"), {row.cardNo});
-            row.name = teacher.next() ? platform::fieldText(teacher, QStringLiteral("Kname")) : kUnknownName;
+            row.name = teacher.next() ? platform::fieldText(teacher, QStringLiteral("Kname")) : common::kMissingStudentName;
             row.exitTime = QStringLiteral("○");
             colour = RowPaint::Green;
         } else {
@@ -86,7 +87,7 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
                 context.master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {row.cardNo});
             const bool known = student.next();
             if (!known) {
-                row.name = kUnknownName;
+                row.name = common::kMissingStudentName;
                 colour = RowPaint::Red;
             } else {
                 row.name = platform::fieldText(student, QStringLiteral("gname"));
@@ -116,7 +117,7 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
     return listing;
 }
 
-LessonFirstRow FirstLessonRow(const common::AppContext& context, const Lesson& lesson)
+LessonFirstRow FirstLessonRow(const common::AppContext& context, const LessonKey& lesson)
 {
     QSqlQuery row = platform::runSql(context.attendance,
                                      QStringLiteral("SELECT Stime FROM 出席認証データ "

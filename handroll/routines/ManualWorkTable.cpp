@@ -1,4 +1,5 @@
 #include "ManualWorkTable.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include <QSet>
@@ -127,7 +128,7 @@ std::vector<ManualGridRow> listManualLesson(const QSqlDatabase& master, const QS
             out.kana = fieldText(student, QStringLiteral("Gkna"));
         } else {
             out.studentNo = row.studentNo;
-            out.name = kMissingName;
+            out.name = common::kMissingStudentName;
             out.kana = kMissingKana;
         }
         student.finish();

@@ -1,4 +1,5 @@
 #include "StudentMaster.h"
+#include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 
@@ -19,7 +20,7 @@ QVariant text(const QString& value)
 
 void dropTeacherRegistrations(const common::AppContext& context, const StudentRecord& student)
 {
-    if (student.gakunen == kTeacherGrade)
+    if (student.gakunen == common::kTeacherGrade)
         platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ WHERE Gno = ?"), {text(student.gno)});
 }
 

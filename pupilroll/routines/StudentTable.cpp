@@ -1,8 +1,9 @@
 #include "StudentTable.h"
+#include "common/StudentNames.h"
 #include "AttendanceMarks.h"
-#include "StudentNames.h"
 #include "WindowDays.h"
 #include "common/CsvFields.h"
+#include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 
@@ -37,10 +38,10 @@ StudentTable loadStudentTable(const QSqlDatabase& master, const QSqlDatabase& at
     const std::vector<SummaryRow> rows = readDaySummaryRows(attendance);
     table.hasSummaryRows = !rows.empty();
     for (const SummaryRow& row : rows) {
-        const std::optional<StudentEntry> student = findStudent(master, row.number);
-        if (student && student->grade == kTeacherGrade)
+        const std::optional<common::StudentRecord> student = common::lookupStudent(master, row.number);
+        if (student && student->isTeacher())
             continue;
-        table.students.push_back({row.number, student ? student->name : kUnknownName, row.days});
+        table.students.push_back({row.number, student ? student->name : common::kMissingStudentName, row.days});
     }
     return table;
 }

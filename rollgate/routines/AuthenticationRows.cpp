@@ -5,16 +5,6 @@
 
 namespace rollgate::authrows {
 
-QString rawRowsSql(const QSqlDatabase& attendance)
-{
-    // The place of a row in the table: SQLite's rowid, PostgreSQL's ctid.
-    const QString stored = platform::engineOf(attendance) == platform::Engine::PostgreSQL ? QStringLiteral("ctid")
-                                                                                         : QStringLiteral("rowid");
-    return QStringLiteral("SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ "
-                          "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ? ORDER BY Sgno, %1")
-        .arg(stored);
-}
-
 bool isEmpty(const QVariant& value)
 {
     return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();

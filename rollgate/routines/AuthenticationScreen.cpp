@@ -1,4 +1,5 @@
 #include "AuthenticationScreen.h"
+#include "common/StudentNames.h"
 #include "common/FolderMemory.h"
 #include "common/Judgement.h"
 #include "common/LatenessRejudge.h"
@@ -56,7 +57,7 @@ std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context
     for (TouchListRow& row : touches.rows) {
         const std::optional<common::StudentRecord> student = common::lookupStudent(context.master, row.cardNo);
         const bool teacher = student && student->isTeacher();
-        row.name = student ? student->name : kUnknownName;
+        row.name = student ? student->name : common::kMissingStudentName;
         if (teacher)
             row.judgementText.clear();
         if (!student)

@@ -39,8 +39,12 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
     platform::SqlTransaction masterWork(context.master);
     platform::SqlTransaction attendanceWork(context.attendance);
 
+    // Both ways read the lesson's raw rows the same way, in the same order.
+    const auto readRawRows = [&] {
+        return common::readLessonRows(context.attendance, QStringLiteral("出席データ"), source);
+    };
     const auto rowByRow = [&] {
-        const auto rows = byrow::readRawRows(context.attendance, source);
+        const auto rows = readRawRows();
         byrow::addCards(context.master, context.attendance, rows, target.subject, registerAll);
         progress.show(3);
         if (proceed)
@@ -50,7 +54,7 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
     if (way == AuthenticationWay::RowByRow) {
         rowByRow();
     } else {
-        const auto rows = setwise::readRawRows(context.attendance, source);
+        const auto rows = readRawRows();
         if (std::any_of(rows.begin(), rows.end(), [](const authrows::RawRow& row) { return row.cardNo.isNull(); })) {
             // A raw row without a card number is bound as it comes, Null, by the row-by-row way.
             ++g_lessonsRowByRow;
@@ -61,7 +65,7 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
             progress.show(3);
             if (proceed && !setwise::storeLesson(context.attendance, rows, registered, source, target, progress)) {
                 ++g_lessonsRowByRow;
-                byrow::storeLesson(context.attendance, byrow::readRawRows(context.attendance, source), source, target,
+                byrow::storeLesson(context.attendance, readRawRows(), source, target,
                                    progress);
             }
         }

@@ -34,26 +34,6 @@ QVariant cachedScalar(const QSqlDatabase& db, const QString& sql, const QVariant
     return value;
 }
 
-} // namespace
-
-std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
-{
-    auto query = runSql(attendance, rawRowsSql(attendance), {lesson.date, lesson.period, lesson.subject});
-    std::vector<RawRow> rows;
-    while (query.next()) {
-        RawRow row;
-        row.cardNo = fieldText(query, QStringLiteral("Sgno"));
-        row.entry = field(query, QStringLiteral("Stime"));
-        row.exit = field(query, QStringLiteral("Etime"));
-        row.judgement = field(query, QStringLiteral("Shantei"));
-        row.judgementText = field(query, QStringLiteral("ShanteiN"));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-namespace {
-
 bool isTeacherGrade(const QSqlDatabase& master, const QString& cardNo)
 {
     const std::optional<common::StudentRecord> student = common::lookupStudent(master, cardNo);

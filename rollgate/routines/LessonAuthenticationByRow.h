@@ -10,8 +10,6 @@
 // bring up to date (states in which it shows a message). Runs inside the caller's transactions.
 namespace rollgate::byrow {
 
-std::vector<authrows::RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson);
-
 // Registrations of the lesson's card holders (when registerAll) and student master rows for unknown cards.
 void addCards(const QSqlDatabase& master, const QSqlDatabase& attendance, const std::vector<authrows::RawRow>& rows,
               const QString& subject, bool registerAll);

@@ -28,7 +28,7 @@ StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardN
     return lookup;
 }
 
-void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                       const CorrectionTimes& times)
 {
     platform::SqlTransaction work(context.attendance);
@@ -40,7 +40,7 @@ void RecordCorrection(common::AppContext& context, const QString& cardNo, const 
     work.commit();
 }
 
-void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                                  int judgementCode)
 {
     const QVariantList key{cardNo, lesson.date, lesson.period, lesson.subject};
@@ -66,7 +66,7 @@ void RecordJudgementWithoutTimes(common::AppContext& context, const QString& car
     work.commit();
 }
 
-void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson)
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson)
 {
     platform::runSql(context.attendance,
                      QStringLiteral("DELETE FROM 出席データ WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),

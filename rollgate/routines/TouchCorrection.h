@@ -1,6 +1,7 @@
 #pragma once
 #include "common/AppContext.h"
 #include "common/CorrectionTimes.h"
+#include "common/LessonKey.h"
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,13 +9,6 @@
 // The routines of the correction dialog 出席訂正: one raw row of the lesson under review is corrected,
 // added or deleted. Only 出席データ is written; the statistics follow at authentication.
 namespace rollgate {
-
-// The lesson and row one opening of the dialog works on.
-struct CorrectionTarget {
-    QString date;    // "yy/mm/dd"
-    int period = 0;
-    QString subject;
-};
 
 enum class StudentLookupResult { Found, NotRegistered, Failed };
 struct StudentLookup {
@@ -29,16 +23,16 @@ using common::CorrectionTimes;
 
 // Replaces the row's times by the typed ones (created when missing) and lets RecordTouch judge it.
 // Both recordings are one unit: either both are stored or neither.
-void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                       const CorrectionTimes& times);
 
 // For a lesson without touch times: the judgement chosen in the picker is written into the row (added
 // with empty times when missing); the row's times stay as they are.
-void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                                  int judgementCode);
 
 // Deletes the one raw row of the card in the lesson.
-void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson);
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson);
 
 // "0-欠席" … "4-遅早", in this order.
 QStringList JudgementPickerItems();

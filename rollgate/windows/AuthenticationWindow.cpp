@@ -294,7 +294,7 @@ void AuthenticationWindow::openCorrectionDialog()
     m_state.currentLessonDate = m_listed.date;
     m_state.context.currentPeriod = m_listed.period;
     auto* dialog =
-        new CorrectionDialog(m_state, CorrectionTarget{m_listed.date, m_listed.period, m_listed.subject}, this);
+        new CorrectionDialog(m_state, common::LessonKey{m_listed.date, m_listed.period, m_listed.subject}, this);
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [this] { refresh(); });
     dialog->show();

@@ -18,7 +18,7 @@ namespace {
 const QString kCaption = QStringLiteral("Velmora");
 }
 
-CorrectionDialog::CorrectionDialog(RollgateState& state, const CorrectionTarget& lesson, QWidget* parent)
+CorrectionDialog::CorrectionDialog(RollgateState& state, const common::LessonKey& lesson, QWidget* parent)
     : QDialog(parent), m_state(state), m_lesson(lesson)
 {
     setObjectName(QStringLiteral("出席訂正"));

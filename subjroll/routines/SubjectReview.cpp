@@ -1,4 +1,5 @@
 #include "SubjectReview.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 
 namespace subjroll {
@@ -49,7 +50,7 @@ std::vector<ReviewRow> loadReviewRows(const common::AppContext& context, const Q
     StudentLookup students(context.master);
     for (ReviewRow& row : rows) {
         const auto student = students.find(row.number);
-        row.name = student ? student->name : kMissingStudentName;
+        row.name = student ? student->name : common::kMissingStudentName;
     }
     return rows;
 }

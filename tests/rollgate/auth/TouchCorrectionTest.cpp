@@ -25,7 +25,7 @@ protected:
                          .arg(columnName),
                      {card, kDate, 1, kSubject});
     }
-    const CorrectionTarget target{kDate, 1, kSubject};
+    const common::LessonKey target{kDate, 1, kSubject};
 };
 
 // The typed times replace the row's; the row is judged from them (period 1 starts 08:50).
