@@ -1,5 +1,6 @@
 #include "StudentLookup.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -10,8 +11,8 @@ std::optional<StudentRecord> lookupStudent(const QSqlDatabase& master, const QSt
     platform::execPrepared(query, {studentNo});
     std::optional<StudentRecord> student;
     if (query.next())
-        student = StudentRecord{platform::fieldText(query, QStringLiteral("gname")),
-                                platform::fieldText(query, QStringLiteral("gakunen")).trimmed()};
+        student = StudentRecord{platform::fieldText(query, common::col::gname),
+                                platform::fieldText(query, common::col::gakunen).trimmed()};
     // Released at once: SQLite refuses some writes while a read is still stepping.
     query.finish();
     return student;

@@ -8,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace dayroll {
 
@@ -143,7 +144,7 @@ bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& les
             keyOf(lesson, cardNo));
         if (!row.next())
             return false;
-        judgement = platform::field(row, QStringLiteral("Shantei"));
+        judgement = platform::field(row, common::col::Shantei);
     }
     // The judgement withdrawn is the one the row holds, read within this unit of work.
     if (!common::isTeacherCard(cardNo))

@@ -3,6 +3,7 @@
 #include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace dayroll {
 
@@ -27,8 +28,8 @@ QStringList SubjectItems(const common::AppContext& context)
         QSqlQuery subject =
             platform::runSql(context.master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
         if (subject.next())
-            items << platform::fieldText(subject, QStringLiteral("KMNO")) + QLatin1Char('-') +
-                         platform::fieldText(subject, QStringLiteral("KMNA"));
+            items << platform::fieldText(subject, common::col::KMNO) + QLatin1Char('-') +
+                         platform::fieldText(subject, common::col::KMNA);
     }
     return items;
 }
@@ -74,12 +75,12 @@ DayListing ListLessonRows(const common::AppContext& context, const LessonKey& le
         {lesson.date, lesson.subject, lesson.period});
     while (rows.next()) {
         DayRow row;
-        row.cardNo = platform::fieldText(rows, QStringLiteral("Sgno"));
+        row.cardNo = platform::fieldText(rows, common::col::Sgno);
         RowPaint colour = RowPaint::Band;
         if (common::isTeacherCard(row.cardNo)) {
             QSqlQuery teacher = platform::runSql(
                 context.master, QStringLiteral("SELECT Kname FROM 時間割マスター WHERE Kno = ?"), {row.cardNo});
-            row.name = teacher.next() ? platform::fieldText(teacher, QStringLiteral("Kname")) : common::kMissingStudentName;
+            row.name = teacher.next() ? platform::fieldText(teacher, common::col::Kname) : common::kMissingStudentName;
             row.exitTime = QStringLiteral("○");
             colour = RowPaint::Green;
         } else {
@@ -90,12 +91,12 @@ DayListing ListLessonRows(const common::AppContext& context, const LessonKey& le
                 row.name = common::kMissingStudentName;
                 colour = RowPaint::Red;
             } else {
-                row.name = platform::fieldText(student, QStringLiteral("gname"));
+                row.name = platform::fieldText(student, common::col::gname);
             }
-            if (known && platform::fieldText(student, QStringLiteral("gakunen")).trimmed() == common::kTeacherGrade) {
+            if (known && platform::fieldText(student, common::col::gakunen).trimmed() == common::kTeacherGrade) {
                 colour = RowPaint::Green;
             } else {
-                const QVariant text = platform::field(rows, QStringLiteral("ShanteiN"));
+                const QVariant text = platform::field(rows, common::col::ShanteiN);
                 if (!text.isNull()) {
                     row.judgementText = text.toString().isEmpty() ? QStringLiteral("出席") : text.toString();
                     if (!text.toString().isEmpty())
@@ -104,12 +105,12 @@ DayListing ListLessonRows(const common::AppContext& context, const LessonKey& le
                 row.counted = true;
                 ++listing.students;
             }
-            row.period = platform::fieldText(rows, QStringLiteral("Sjigen"));
+            row.period = platform::fieldText(rows, common::col::Sjigen);
         }
-        const QVariant entry = platform::field(rows, QStringLiteral("Stime"));
+        const QVariant entry = platform::field(rows, common::col::Stime);
         if (!entry.isNull()) {
             row.entryTime = entry.toString();
-            row.exitTime = platform::fieldText(rows, QStringLiteral("Etime"));
+            row.exitTime = platform::fieldText(rows, common::col::Etime);
             row.paint = colour;
         }
         listing.rows.push_back(row);
@@ -125,7 +126,7 @@ LessonFirstRow FirstLessonRow(const common::AppContext& context, const LessonKey
                                      {lesson.date, lesson.subject, lesson.period});
     LessonFirstRow first;
     first.exists = row.next();
-    first.timeless = first.exists && platform::fieldText(row, QStringLiteral("Stime")).trimmed().isEmpty();
+    first.timeless = first.exists && platform::fieldText(row, common::col::Stime).trimmed().isEmpty();
     return first;
 }
 

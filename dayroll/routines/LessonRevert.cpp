@@ -7,6 +7,7 @@
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 #include <algorithm>
 #include <vector>
@@ -100,7 +101,7 @@ void putBackRawRow(const common::AppContext& context, const LessonKey& lesson, c
     {
         QSqlQuery raw = platform::runSql(attendance, QStringLiteral("SELECT Stime, Etime FROM 出席データ ") + where, key);
         while (raw.next())
-            later.emplace_back(platform::field(raw, QStringLiteral("Stime")), platform::field(raw, QStringLiteral("Etime")));
+            later.emplace_back(platform::field(raw, common::col::Stime), platform::field(raw, common::col::Etime));
     }
     const common::AttendanceRow back = later.empty() ? row : mergedRow(context, lesson, row, later);
     if (!later.empty())

@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -110,7 +111,7 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
                 platform::showMessage(QStringLiteral("初期設定ファイルがありません"), kTitle);
                 return AuthenticationOutcome::NoSettings;
             }
-            registerAll = platform::values::toNumber(fieldText(settings, QStringLiteral("risyu"))) == 1.0;
+            registerAll = platform::values::toNumber(fieldText(settings, common::col::risyu)) == 1.0;
         }
 
         // Asked before anything is written, so that no transaction stays open while the question waits;

@@ -5,6 +5,7 @@
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <QDate>
 #include <optional>
 
@@ -79,8 +80,8 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
                                             "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
                              key);
         const bool exists = stored.next();
-        const QVariant storedEntry = exists ? field(stored, QStringLiteral("Stime")) : QVariant();
-        const QVariant storedExit = exists ? field(stored, QStringLiteral("Etime")) : QVariant();
+        const QVariant storedEntry = exists ? field(stored, common::col::Stime) : QVariant();
+        const QVariant storedExit = exists ? field(stored, common::col::Etime) : QVariant();
         stored.finish();
 
         const QVariantList newRow{row.cardNo,        target.date,        target.period,
@@ -128,7 +129,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                         {target.subject});
     if (!first.next())
         return false;
-    const QVariant windowStart = field(first, QStringLiteral("Symd"));
+    const QVariant windowStart = field(first, common::col::Symd);
     first.finish();
 
     const std::optional<int> dayInWindow = lessonDayInWindow(windowStart, target.date);
@@ -142,7 +143,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
         auto registrations =
             runSql(attendance, QStringLiteral("SELECT gno FROM 履修データ WHERE kamoku = ?"), {target.subject});
         while (registrations.next())
-            students << fieldText(registrations, QStringLiteral("gno"));
+            students << fieldText(registrations, common::col::gno);
     }
 
     const QString allDaysList = common::stats::dayColumnList();
@@ -156,7 +157,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                                          .arg(cell),
                                      {student, target.subject});
             if (subjectRow.next()) {
-                rowStart = field(subjectRow, QStringLiteral("Symd"));
+                rowStart = field(subjectRow, common::col::Symd);
                 subjectCell = field(subjectRow, cell);
                 subjectRow.finish();
             } else {

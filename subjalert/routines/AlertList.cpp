@@ -4,6 +4,7 @@
 #include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
+#include "common/schema/Names.h"
 
 namespace subjalert {
 
@@ -38,10 +39,10 @@ std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
             context.master,
             QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
         while (query.next())
-            subjects.push_back({platform::fieldText(query, QStringLiteral("KMNO")),
-                                platform::fieldText(query, QStringLiteral("KMNA")),
-                                numberOrZero(platform::field(query, QStringLiteral("KMtani"))),
-                                numberOrZero(platform::field(query, QStringLiteral("KMsaitei")))});
+            subjects.push_back({platform::fieldText(query, common::col::KMNO),
+                                platform::fieldText(query, common::col::KMNA),
+                                numberOrZero(platform::field(query, common::col::KMtani)),
+                                numberOrZero(platform::field(query, common::col::KMsaitei))});
     }
 
     std::vector<AlertRow> rows;
@@ -56,13 +57,13 @@ std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
         std::vector<AlertRow> candidates;
         while (tallies.next()) {
             AlertRow row;
-            row.studentNo = platform::fieldText(tallies, QStringLiteral("Gno"));
+            row.studentNo = platform::fieldText(tallies, common::col::Gno);
             row.subject = subject.code;
             row.subjectName = subject.name;
             row.tally.planned = subject.planned;
             row.tally.minimum = subject.minimum;
-            row.tally.held = numberOrZero(platform::field(tallies, QStringLiteral("jcnt")));
-            row.tally.attended = numberOrZero(platform::field(tallies, QStringLiteral("scnt")));
+            row.tally.held = numberOrZero(platform::field(tallies, common::col::jcnt));
+            row.tally.attended = numberOrZero(platform::field(tallies, common::col::scnt));
             if (row.tally.atRisk())
                 candidates.push_back(std::move(row));
         }
