@@ -2,6 +2,7 @@
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -50,10 +51,10 @@ std::optional<int> RecordAuthenticatedTouch(const AppContext& context, const QSt
                                          key);
         exists = row.next();
         if (exists) {
-            entry = platform::field(row, QStringLiteral("Stime"));
-            exit = platform::field(row, QStringLiteral("Etime"));
-            code = platform::field(row, QStringLiteral("Shantei"));
-            codeText = platform::field(row, QStringLiteral("ShanteiN"));
+            entry = platform::field(row, common::col::Stime);
+            exit = platform::field(row, common::col::Etime);
+            code = platform::field(row, common::col::Shantei);
+            codeText = platform::field(row, common::col::ShanteiN);
         }
     }
     if (exists) {

@@ -1,5 +1,6 @@
 #include "FolderMemory.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 #include <QDir>
 #include <algorithm>
 #include <optional>
@@ -24,7 +25,7 @@ std::optional<QString> readSlot(const QSqlDatabase& master, int slot)
                                        {slot});
     if (!query.next())
         return std::nullopt;
-    return platform::fieldText(query, QStringLiteral("fk_folder"));
+    return platform::fieldText(query, common::col::fk_folder);
 }
 
 } // namespace

@@ -107,6 +107,32 @@ ImportFile readImportFile(const QString& path, platform::TextEncoding encoding)
     return decodeImportFile(handle.readAll(), encoding);
 }
 
+ImportLine ImportLineReader::next()
+{
+    ImportLine line;
+    if (m_file.atEnd())
+        return line;
+    line.number = ++m_number;
+    // readLine keeps one byte of its size for a terminating NUL.
+    QByteArray bytes = m_file.readLine(m_maxLineBytes + 1);
+    if (!bytes.endsWith('\n') && !m_file.atEnd()) {
+        line.status = ImportLine::Status::TooLong;
+        return line;
+    }
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    const std::optional<QString> text = platform::decodeCp932(bytes);
+    if (!text) {
+        line.status = ImportLine::Status::WrongEncoding;
+        return line;
+    }
+    line.status = ImportLine::Status::Read;
+    line.text = *text;
+    return line;
+}
+
 QStringList withoutTrailingEmptyLines(QStringList lines)
 {
     while (!lines.isEmpty() && lines.last().isEmpty())

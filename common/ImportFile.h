@@ -1,10 +1,12 @@
 #pragma once
 #include "platform/TextFile.h"
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
-// Import files (students, registrations, subjects) are read whole and checked before anything is written,
-// so that a file that cannot be read, or is not text of the expected encoding, changes no table.
+// Import files are checked before anything they hold is kept, so that a file that cannot be read, or is not
+// text of the expected encoding, changes no table: student and registration files are read whole, the
+// subject file one line at a time inside the transaction that replaces the subjects.
 namespace common {
 
 struct ImportFile {
@@ -30,6 +32,30 @@ ImportFile readImportFile(const QString& path, platform::TextEncoding encoding);
 
 // The same checks on bytes already read.
 ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding encoding);
+
+// A CP932 import file read one line at a time, for an import that never holds a file whole (subjects).
+struct ImportLine {
+    enum class Status {
+        Read,          // text holds the line without its line end (CR LF or LF)
+        End,           // no line is left
+        TooLong,       // longer than the reader's limit; the rest of it is not read
+        WrongEncoding, // not CP932
+    };
+    Status status = Status::End;
+    int number = 0; // 1 for the first line
+    QString text;
+};
+class ImportLineReader {
+public:
+    // maxLineBytes: the longest line taken, in bytes with its line end.
+    ImportLineReader(QIODevice& file, qint64 maxLineBytes) : m_file(file), m_maxLineBytes(maxLineBytes) {}
+    ImportLine next();
+
+private:
+    QIODevice& m_file;
+    qint64 m_maxLineBytes;
+    int m_number = 0;
+};
 
 // The lines without the empty lines at the end of the file (an editor's trailing blank lines).
 QStringList withoutTrailingEmptyLines(QStringList lines);

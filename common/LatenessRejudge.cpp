@@ -2,6 +2,7 @@
 #include "Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <array>
 #include <optional>
 
@@ -74,7 +75,7 @@ void RejudgeLateness(AppContext& context, const QString& date, int period, int l
             QStringLiteral("SELECT DISTINCT Stime FROM 出席データ WHERE Sdate = ? AND Sjigen = ? AND Stime IS NOT NULL"),
             {*lessonDate, period});
         while (query.next())
-            entries << platform::fieldText(query, QStringLiteral("Stime"));
+            entries << platform::fieldText(query, common::col::Stime);
     }
 
     static constexpr std::array<int, 4> kJudgedCodes{0, 1, 2, 4}; // 3 (left early) is never re-judged

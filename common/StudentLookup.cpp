@@ -1,5 +1,6 @@
 #include "StudentLookup.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -10,11 +11,26 @@ std::optional<StudentRecord> lookupStudent(const QSqlDatabase& master, const QSt
     platform::execPrepared(query, {studentNo});
     std::optional<StudentRecord> student;
     if (query.next())
-        student = StudentRecord{platform::fieldText(query, QStringLiteral("gname")),
-                                platform::fieldText(query, QStringLiteral("gakunen")).trimmed()};
+        student = StudentRecord{platform::fieldText(query, common::col::gname),
+                                platform::fieldText(query, common::col::gakunen).trimmed()};
     // Released at once: an engine may refuse some writes while a read is still stepping.
     query.finish();
     return student;
+}
+
+QHash<QString, StudentRecord> lookupAllStudents(const QSqlDatabase& master)
+{
+    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno, gname, gakunen FROM 学生マスター"));
+    QHash<QString, StudentRecord> students;
+    while (query.next()) {
+        if (query.value(0).isNull())
+            continue;
+        const QString number = query.value(0).toString();
+        if (!students.contains(number))
+            students.insert(number, StudentRecord{platform::fieldText(query, common::col::gname),
+                                                  platform::fieldText(query, common::col::gakunen).trimmed()});
+    }
+    return students;
 }
 
 } // namespace common

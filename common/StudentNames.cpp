@@ -1,5 +1,6 @@
 #include "StudentNames.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -8,7 +9,7 @@ std::optional<QString> findStudentName(const QSqlDatabase& master, const QString
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {number});
     if (!query.next())
         return std::nullopt;
-    return platform::fieldText(query, QStringLiteral("gname"));
+    return platform::fieldText(query, common::col::gname);
 }
 
 StudentNames::StudentNames(const QSqlDatabase& master)
@@ -21,7 +22,7 @@ std::optional<QString> StudentNames::find(const QString& number)
     platform::execPrepared(m_query, {number});
     std::optional<QString> name;
     if (m_query.next())
-        name = platform::fieldText(m_query, QStringLiteral("gname"));
+        name = platform::fieldText(m_query, common::col::gname);
     m_query.finish();
     return name;
 }

@@ -1,6 +1,7 @@
 #include "StudentNumberRange.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -10,8 +11,8 @@ std::optional<StudentEntry> FindStudent(const QSqlDatabase& master, const QStrin
                                        {gno});
     if (!query.next())
         return std::nullopt;
-    return StudentEntry{platform::fieldText(query, QStringLiteral("Gno")),
-                        platform::fieldText(query, QStringLiteral("gname"))};
+    return StudentEntry{platform::fieldText(query, common::col::Gno),
+                        platform::fieldText(query, common::col::gname)};
 }
 
 RangeBoxOutcome LookUpFirstBox(const QSqlDatabase& master, const QString& text)
@@ -53,8 +54,8 @@ std::vector<StudentEntry> StudentsInRange(const QSqlDatabase& master, const QStr
         {QVariant(first.isNull() ? QStringLiteral("") : first), QVariant(last.isNull() ? QStringLiteral("") : last)});
     std::vector<StudentEntry> students;
     while (query.next())
-        students.push_back({platform::fieldText(query, QStringLiteral("Gno")),
-                            platform::fieldText(query, QStringLiteral("gname"))});
+        students.push_back({platform::fieldText(query, common::col::Gno),
+                            platform::fieldText(query, common::col::gname)});
     return students;
 }
 

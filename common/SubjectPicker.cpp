@@ -1,5 +1,6 @@
 #include "SubjectPicker.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace common {
 
@@ -8,7 +9,7 @@ QStringList LoadSubjectMasterList(const QSqlDatabase& master)
     QStringList items;
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
     while (query.next())
-        items << platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
+        items << platform::fieldText(query, common::col::KMNO) + u'-' + platform::fieldText(query, common::col::KMNA);
     return items;
 }
 
@@ -22,7 +23,7 @@ QString subjectPickerText(const QSqlDatabase& master, const QString& code)
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
     if (!query.next())
         return code;
-    return platform::fieldText(query, QStringLiteral("KMNO")) + u'-' + platform::fieldText(query, QStringLiteral("KMNA"));
+    return platform::fieldText(query, common::col::KMNO) + u'-' + platform::fieldText(query, common::col::KMNA);
 }
 
 } // namespace common

@@ -2,6 +2,7 @@
 #include "platform/Database.h"
 #include "platform/NativeStatements.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 #include <QHash>
 #include <algorithm>
@@ -224,10 +225,10 @@ void RecordTouch(AppContext& context, const QString& cardNo, const QString& date
     RowState row = newRow();
     row.exists = select.next();
     if (row.exists) {
-        row.entry = platform::field(select, QStringLiteral("Stime"));
-        row.exit = platform::field(select, QStringLiteral("Etime"));
-        row.code = platform::field(select, QStringLiteral("Shantei"));
-        row.codeText = platform::field(select, QStringLiteral("ShanteiN"));
+        row.entry = platform::field(select, common::col::Stime);
+        row.exit = platform::field(select, common::col::Etime);
+        row.code = platform::field(select, common::col::Shantei);
+        row.codeText = platform::field(select, common::col::ShanteiN);
     }
     // Release the read before writing: an engine may refuse some writes while a statement is still stepping.
     select.finish();
@@ -327,8 +328,9 @@ void RecordTouches(AppContext& context, const std::vector<Touch>& touches)
         update.add(values);
     }
     update.flush();
-    platform::BulkInsert insert(context.attendance, QStringLiteral("出席データ"),
-                                {"Sgno", "Sdate", "Sjigen", "Skamoku", "Stime", "Etime", "Shantei", "ShanteiN"});
+    platform::BulkInsert insert(context.attendance, common::table::kRawAttendance,
+                                {common::col::Sgno, common::col::Sdate, common::col::Sjigen, common::col::Skamoku,
+                                 common::col::Stime, common::col::Etime, common::col::Shantei, common::col::ShanteiN});
     for (const Pending& row : pending) {
         if (row.row.exists)
             continue;

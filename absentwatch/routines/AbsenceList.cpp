@@ -6,6 +6,7 @@
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <cmath>
 
 namespace absentwatch {
@@ -17,7 +18,7 @@ std::optional<QString> ReadAbsenceThreshold(const QSqlDatabase& master)
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT absentwatchhi FROM 期"));
     if (!query.next())
         return std::nullopt;
-    const QString stored = platform::fieldText(query, QStringLiteral("absentwatchhi"));
+    const QString stored = platform::fieldText(query, common::col::absentwatchhi);
     // Only this program writes the column, and only numbers; anything else falls back to the default.
     if (!platform::values::isNumber(stored))
         return QString::number(kDefaultThreshold);
@@ -59,9 +60,9 @@ std::vector<AbsenceRow> LoadAbsenceList(const common::AppContext& context, doubl
     std::vector<AbsenceRow> rows;
     while (query.next()) {
         AbsenceRow row;
-        row.studentNo = platform::fieldText(query, QStringLiteral("gno"));
-        row.run = platform::field(query, QStringLiteral("renzoku")).toInt();
-        row.lastAttendance = lastAttendanceDay(platform::field(query, QStringLiteral("Symd")), row.run);
+        row.studentNo = platform::fieldText(query, common::col::gno);
+        row.run = platform::field(query, common::col::renzoku).toInt();
+        row.lastAttendance = lastAttendanceDay(platform::field(query, common::col::Symd), row.run);
         rows.push_back(std::move(row));
     }
     common::StudentNames names(context.master);

@@ -1,6 +1,7 @@
 #include "CalendarSheet.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace calendar {
 
@@ -78,11 +79,11 @@ MonthSheet ShowMonth(const QSqlDatabase& master, int year, int month)
         master, QStringLiteral("SELECT ymd, KADO FROM カレンダー WHERE ymd >= ? AND ymd < ? ORDER BY ymd"),
         {dayText(first), dayText(first.addMonths(1))});
     while (rows.next()) {
-        const std::optional<QDate> day = platform::values::parseDate(platform::fieldText(rows, QStringLiteral("ymd")));
+        const std::optional<QDate> day = platform::values::parseDate(platform::fieldText(rows, common::col::ymd));
         if (!day || day->year() != year || day->month() != month)
             continue;
         SheetCell& cell = sheet.cells[cellOfDay(*day)];
-        cell.readKado = platform::field(rows, QStringLiteral("KADO"));
+        cell.readKado = platform::field(rows, common::col::KADO);
         cell.kind = dayKindCaption(*cell.readKado);
     }
     return sheet;

@@ -1,4 +1,5 @@
 #include "Schema.h"
+#include "Names.h"
 
 #include "platform/Database.h"
 
@@ -7,6 +8,9 @@
 namespace common::schema {
 
 namespace {
+
+namespace col = common::col;
+namespace table = common::table;
 
 using platform::ColumnType;
 
@@ -40,8 +44,8 @@ void addNumbered(std::vector<ColumnDef>& columns, const QString& prefix, int cou
 // The four columns every attendance record of one lesson starts with.
 std::vector<ColumnDef> lessonKey(const QString& cardColumn)
 {
-    return {text(cardColumn), text(QStringLiteral("Sdate")), integer(QStringLiteral("Sjigen")),
-            text(QStringLiteral("Skamoku"))};
+    return {text(cardColumn), text(col::Sdate), integer(col::Sjigen),
+            text(col::Skamoku)};
 }
 
 std::vector<TableDef> buildTables()
@@ -53,58 +57,58 @@ std::vector<TableDef> buildTables()
     // ---- master database ----
 
     // Term dates and the threshold stay text: they are stored exactly as typed.
-    t.push_back({QStringLiteral("期"), M,
-                 {text("ksymd"), text("keymd"), text("ip"), text("idpass"), text("Dir"), text("File"),
-                  integer("risyu"), text("yobin"), text("absentwatchhi"), text("h1"), text("h2"), text("h3")},
+    t.push_back({table::kTermSettings, M,
+                 {text(col::ksymd), text(col::keymd), text(col::ip), text(col::idpass), text(col::Dir), text(col::File),
+                  integer(col::risyu), text(col::yobin), text(col::absentwatchhi), text(col::h1), text(col::h2), text(col::h3)},
                  {}});
 
-    t.push_back({QStringLiteral("ホルダー"), M,
-                 {integer("fk_no"), text("fk_folder")},
+    t.push_back({table::kFolderSlots, M,
+                 {integer(col::fk_no), text(col::fk_folder)},
                  {{QStringLiteral("ix_folder_slot"), {"fk_no"}, false}}});
 
     // Lesson counts are typed by hand and may carry a fraction; a real column takes both.
-    t.push_back({QStringLiteral("Subjlist"), M,
-                 {text("KMNO"), text("KMNA"), real("KMtani"), real("KMsaitei")},
+    t.push_back({table::kSubjects, M,
+                 {text(col::KMNO), text(col::KMNA), real(col::KMtani), real(col::KMsaitei)},
                  {{QStringLiteral("ix_subject_code"), {"KMNO"}, true}}});
 
-    t.push_back({QStringLiteral("学生マスター"), M,
-                 {text("Gno"), text("gname"), text("gkna"), text("yobi1"), text("mailadd"), text("mailaddo1"),
-                  text("mailaddo2"), text("gakunen"), text("gakubucd"), text("gakkacd"), text("Guid")},
+    t.push_back({table::kStudents, M,
+                 {text(col::Gno), text(col::gname), text(col::gkna), text(col::yobi1), text(col::mailadd), text(col::mailaddo1),
+                  text(col::mailaddo2), text(col::gakunen), text(col::gakubucd), text(col::gakkacd), text(col::Guid)},
                  {{QStringLiteral("ix_student_no"), {"Gno"}, true}}});
 
     {
-        TableDef timetable{QStringLiteral("時間割マスター"), M, {integer("Kyoubi")}, {}};
+        TableDef timetable{table::kTimetable, M, {integer(col::Kyoubi)}, {}};
         addNumbered(timetable.columns, QString(), kTimetablePeriods, ColumnType::Text, QStringLiteral("jikmno"));
-        timetable.columns.push_back(text("Kno"));
-        timetable.columns.push_back(text("Kname"));
+        timetable.columns.push_back(text(col::Kno));
+        timetable.columns.push_back(text(col::Kname));
         t.push_back(std::move(timetable));
     }
 
     {
         // Times of day as "hh:mm:ss" text: neither engine shares a time type with the other.
-        TableDef periods{QStringLiteral("Periodlist"), M, {}, {}};
+        TableDef periods{table::kPeriodTimes, M, {}, {}};
         addNumbered(periods.columns, QStringLiteral("FHM"), kPeriodColumns, ColumnType::Text);
         addNumbered(periods.columns, QStringLiteral("THM"), kPeriodColumns, ColumnType::Text);
         t.push_back(std::move(periods));
     }
 
-    t.push_back({QStringLiteral("データフォーマット"), M,
-                 {integer("ymd"), integer("gno"), integer("kamoku"), integer("uid")},
+    t.push_back({table::kReaderFormat, M,
+                 {integer(col::ymd), integer(col::gno), integer(col::kamoku), integer(col::uid)},
                  {}});
 
     // The day as "yyyy/mm/dd" text, so that it sorts and compares as a date on both engines.
-    t.push_back({QStringLiteral("カレンダー"), M,
-                 {text("ymd"), integer("YOUBI"), integer("KADO")},
+    t.push_back({table::kCalendar, M,
+                 {text(col::ymd), integer(col::YOUBI), integer(col::KADO)},
                  {{QStringLiteral("ix_calendar_day"), {"ymd"}, false}}});
 
     {
-        TableDef questions{QStringLiteral("分析質問ファイル"), M, {integer("sm_kbn")}, {}};
+        TableDef questions{table::kQuestionSets, M, {integer(col::sm_kbn)}, {}};
         addNumbered(questions.columns, QStringLiteral("sm_"), 5, ColumnType::Text);
         t.push_back(std::move(questions));
     }
 
-    t.push_back({QStringLiteral("外部出力パターン"), M,
-                 {integer("pt_no"), text("pt_name"), text("pt_0"), text("pt_1"), text("pt_2"), text("pt_3"),
+    t.push_back({table::kOutputPatterns, M,
+                 {integer(col::pt_no), text(col::pt_name), text("pt_0"), text("pt_1"), text("pt_2"), text("pt_3"),
                   text("pt_4"), text("pt_h1"), text("pt_h2"), text("pt_h3")},
                  {}});
 
@@ -114,17 +118,17 @@ std::vector<TableDef> buildTables()
     // add one (the recording routine adds a touch to it, a reverted lesson is merged into it); the index
     // itself does not refuse a second row.
     {
-        TableDef raw{QStringLiteral("出席データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
-        raw.columns.insert(raw.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
-                                               text("ShanteiN"), text("Stno")});
+        TableDef raw{table::kRawAttendance, A, lessonKey(col::Sgno), {}};
+        raw.columns.insert(raw.columns.end(), {text(col::Stime), text(col::Etime), integer(col::Shantei),
+                                               text(col::ShanteiN), text(col::Stno)});
         raw.indexes = {{QStringLiteral("ix_raw_lesson"), {"Sdate", "Sjigen", "Skamoku", "Sgno"}, false}};
         t.push_back(std::move(raw));
     }
 
     {
-        TableDef auth{QStringLiteral("出席認証データ"), A, lessonKey(QStringLiteral("Sgno")), {}};
-        auth.columns.insert(auth.columns.end(), {text("Stime"), text("Etime"), integer("Shantei"),
-                                                 text("ShanteiN"), text("Sgyo")});
+        TableDef auth{table::kAttendance, A, lessonKey(col::Sgno), {}};
+        auth.columns.insert(auth.columns.end(), {text(col::Stime), text(col::Etime), integer(col::Shantei),
+                                                 text(col::ShanteiN), text(col::Sgyo)});
         // ix_auth_lesson answers every look-up by lesson and by card within a lesson; ix_auth_subject hands the
         // statistics rebuild every row it reads in subject and lesson order from the index alone, without
         // sorting or visiting the whole history. No statement looks rows up by card alone, so there is no
@@ -136,24 +140,24 @@ std::vector<TableDef> buildTables()
     }
 
     {
-        TableDef manual{QStringLiteral("出席データ手動"), A, lessonKey(QStringLiteral("SGno")), {}};
-        manual.columns.insert(manual.columns.end(), {integer("Shantei"), text("ShanteiN"), text("Stime"),
-                                                     text("Etime")});
+        TableDef manual{table::kManualAttendance, A, lessonKey(col::SGno), {}};
+        manual.columns.insert(manual.columns.end(), {integer(col::Shantei), text(col::ShanteiN), text(col::Stime),
+                                                     text(col::Etime)});
         t.push_back(std::move(manual));
     }
 
     // The registration import takes its file as it is, duplicates included.
-    t.push_back({QStringLiteral("履修データ"), A,
-                 {text("Gno"), text("Kamoku"), real("seiseki")},
+    t.push_back({table::kRegistrations, A,
+                 {text(col::Gno), text(col::Kamoku), real(col::seiseki)},
                  {{QStringLiteral("ix_registration_student"), {"Gno", "Kamoku"}, false},
                   {QStringLiteral("ix_registration_subject"), {"Kamoku"}, false}}});
 
     {
         // Day cells hold codes and counts; an empty cell is Null.
-        TableDef window{QStringLiteral("出欠状況データ"), A, {text("gno"), text("kamoku"), text("Symd")}, {}};
+        TableDef window{table::kStudentWindows, A, {text(col::gno), text(col::kamoku), text(col::Symd)}, {}};
         addNumbered(window.columns, QStringLiteral("S"), kWindowDays, ColumnType::Integer);
-        window.columns.push_back(text("SGsur"));
-        window.columns.push_back(integer("renzoku"));
+        window.columns.push_back(text(col::SGsur));
+        window.columns.push_back(integer(col::renzoku));
         // ix_window_subject_rows answers the look-ups by subject alone (the window start of a subject's first
         // row, read for every lesson authenticated), which would otherwise scan the whole table: a cost per
         // lesson that grows with the school. Only where an update rewrites just the indexes whose columns it
@@ -165,21 +169,21 @@ std::vector<TableDef> buildTables()
     }
 
     {
-        TableDef subjectWindow{QStringLiteral("出欠状況科目ファイル"), A, {text("Jkamoku"), text("Symd")}, {}};
+        TableDef subjectWindow{table::kSubjectWindows, A, {text(col::Jkamoku), text(col::Symd)}, {}};
         addNumbered(subjectWindow.columns, QStringLiteral("S"), kWindowDays, ColumnType::Integer);
-        subjectWindow.columns.push_back(text("SGsur"));
+        subjectWindow.columns.push_back(text(col::SGsur));
         subjectWindow.indexes = {{QStringLiteral("ix_window_subject"), {"Jkamoku"}, false}};
         t.push_back(std::move(subjectWindow));
     }
 
     {
         // New rows must start counting from 0, whichever routine adds them.
-        TableDef tally{QStringLiteral("科目別出欠状況データ"), A,
-                       {text("kamoku"), integer("kbn"), text("Gno")}, {}};
+        TableDef tally{table::kLessonTallies, A,
+                       {text(col::kamoku), integer(col::kbn), text(col::Gno)}, {}};
         addNumbered(tally.columns, QStringLiteral("shuseki"), kLessonSlots, ColumnType::Text);
         addNumbered(tally.columns, QStringLiteral("jigen"), kLessonSlots, ColumnType::Integer);
-        tally.columns.push_back(integer("jcnt", QStringLiteral("0")));
-        tally.columns.push_back(integer("scnt", QStringLiteral("0")));
+        tally.columns.push_back(integer(col::jcnt, QStringLiteral("0")));
+        tally.columns.push_back(integer(col::scnt, QStringLiteral("0")));
         tally.indexes = {{QStringLiteral("ix_tally_key"), {"kamoku", "kbn", "Gno"}, false}};
         t.push_back(std::move(tally));
     }
@@ -188,14 +192,14 @@ std::vector<TableDef> buildTables()
     // first Fbytes bytes of the file, whose SHA-256 is Fdigest. Written in the transaction that stores the
     // lines, so a file read again after a crash or a failed deletion gives only its lines after those,
     // whatever its name is now.
-    t.push_back({QStringLiteral("取込済み読取ファイル"), A,
-                 {text("Fsource"), integer("Fbytes"), text("Fdigest")},
+    t.push_back({table::kTakenReaderFiles, A,
+                 {text(col::Fsource), integer(col::Fbytes), text(col::Fdigest)},
                  {{QStringLiteral("ix_taken_source"), {"Fsource"}, false}}});
 
     {
         // A note saved without a question set keeps "no set, unanswered".
-        TableDef notes{QStringLiteral("分析データ_MSG"), A,
-                       {text("Gno"), text("ymd"), text("taitol"), text("msg"), integer("a_kbn", "0")}, {}};
+        TableDef notes{table::kCounselNotes, A,
+                       {text(col::Gno), text(col::ymd), text(col::taitol), text(col::msg), integer(col::a_kbn, "0")}, {}};
         for (int i = 1; i <= 5; ++i)
             notes.columns.push_back(integer(QStringLiteral("a") + QString::number(i), QStringLiteral("0")));
         notes.indexes = {{QStringLiteral("ix_counsel_day"), {"Gno", "ymd"}, false}};

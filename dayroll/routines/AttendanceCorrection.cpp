@@ -9,6 +9,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace dayroll {
 
@@ -16,15 +17,9 @@ namespace {
 
 const QString kKeyWhere = QStringLiteral("Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?");
 
-QVariantList keyOf(const Lesson& lesson, const QString& cardNo)
+QVariantList keyOf(const LessonKey& lesson, const QString& cardNo)
 {
     return {cardNo, lesson.date, lesson.period, lesson.subject};
-}
-
-bool isMidnightText(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    return trimmed.isEmpty() || trimmed == QStringLiteral("0:00:00") || trimmed == QStringLiteral("00:00:00");
 }
 
 } // namespace
@@ -39,56 +34,8 @@ StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo)
     return lookup;
 }
 
-std::optional<QTime> TimeOfBox(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (const auto time = platform::values::parseTime(trimmed))
-        return time;
-    if (platform::values::parseDate(trimmed))
-        return QTime(0, 0, 0);
-    const int blank = trimmed.indexOf(QLatin1Char(' '));
-    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
-        return platform::values::parseTime(trimmed.mid(blank + 1).trimmed());
-    return std::nullopt;
-}
-
-QString SystemTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
-
-TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd)
-{
-    TimeCheck check;
-    const auto entry = TimeOfBox(entryText);
-    if (!entry) {
-        check.refusal = TimeRefusal{kBadTime, false};
-        return check;
-    }
-    CheckedTimes times;
-    times.entry = platform::values::toTimeText(*entry);
-    if (!isMidnightText(exitText)) {
-        const auto exit = TimeOfBox(exitText);
-        if (!exit) {
-            check.refusal = TimeRefusal{kBadTime, true};
-            return check;
-        }
-        if (*exit >= periodEnd) {
-            check.refusal = TimeRefusal{kBadTime + SystemTimeText(periodEnd) + QStringLiteral("まで"), true};
-            return check;
-        }
-        // A box that read as midnight (a date alone) holds no exit time either.
-        if (*exit != QTime(0, 0, 0)) {
-            times.exit = platform::values::toTimeText(*exit);
-            if (platform::values::compareText(times.entry, *times.exit) >= 0) {
-                check.refusal = TimeRefusal{kBadTime, true};
-                return check;
-            }
-        }
-    }
-    check.times = times;
-    return check;
-}
-
-std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
-                                    const CheckedTimes& times)
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
+                                    const common::CorrectionTimes& times)
 {
     platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(context.attendance);
@@ -147,7 +94,7 @@ namespace {
 
 // The picked judgement into the card's row, or into a new row without times when addMissing; applied,
 // the subject recounted. False when the card has no row and none is to be added.
-bool storeByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool storeByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                  const PickedJudgement& judgement, bool addMissing)
 {
     platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
@@ -178,19 +125,19 @@ bool storeByHand(const common::AppContext& context, const Lesson& lesson, const 
 
 } // namespace
 
-bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool CorrectByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                    const PickedJudgement& judgement)
 {
     return storeByHand(context, lesson, cardNo, judgement, false);
 }
 
-void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+void AddByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                const PickedJudgement& judgement)
 {
     storeByHand(context, lesson, cardNo, judgement, true);
 }
 
-bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo)
+bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo)
 {
     platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(context.attendance);
@@ -201,7 +148,7 @@ bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson
             keyOf(lesson, cardNo));
         if (!row.next())
             return false;
-        judgement = platform::field(row, QStringLiteral("Shantei"));
+        judgement = platform::field(row, common::col::Shantei);
     }
     // The judgement withdrawn is the one the row holds, read within this unit of work.
     if (!common::isTeacherCard(cardNo))

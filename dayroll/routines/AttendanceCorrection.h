@@ -1,7 +1,7 @@
 #pragma once
 #include "DayrollState.h"
+#include "common/CorrectionTimes.h"
 #include <QStringList>
-#include <QTime>
 #include <optional>
 
 // The routines of the correction dialog 出席訂正: one authenticated row of a lesson is corrected, added
@@ -9,7 +9,6 @@
 // statistics, here as at authentication.
 namespace dayroll {
 
-inline const QString kBadTime = QStringLiteral("時間を正しく入力してください。");
 inline const QString kEnterCardNo = QStringLiteral("学籍番号を入力してください");
 inline const QString kNotInStudentMaster = QStringLiteral("学生マスターに未登録です。");
 
@@ -20,32 +19,12 @@ struct StudentLookup {
 };
 StudentLookup LookupStudent(const QSqlDatabase& master, const QString& cardNo);
 
-// A box holding a date, a time or both, read as its time of day (a date alone is midnight).
-std::optional<QTime> TimeOfBox(const QString& text);
-// The system's display of a time of day: 8:45:00, 0:00:00.
-QString SystemTimeText(const QTime& time);
-
-// The entry and exit boxes checked for OK, rewritten as "hh:mm:ss".
-struct CheckedTimes {
-    QString entry;
-    std::optional<QString> exit; // nullopt: no exit time ("0:00:00", "00:00:00" or empty)
-};
-struct TimeRefusal {
-    QString message;
-    bool exitBox = false; // focus to the exit box, else to the entry box
-};
-struct TimeCheck {
-    std::optional<CheckedTimes> times;
-    std::optional<TimeRefusal> refusal;
-};
-TimeCheck CheckTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd);
-
 // Records the entry time and then the exit time (when there is one) into the card's row of the lesson,
 // adding the row when it is missing, and applies the row's new judgement to the statistics (the day's
 // cell then taken from the subject's lessons of that day, the latest period's judgement first).
 // One transaction. Returns the judgement the row holds afterwards.
-std::optional<int> CorrectFromTimes(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
-                                    const CheckedTimes& times);
+std::optional<int> CorrectFromTimes(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
+                                    const common::CorrectionTimes& times);
 
 // "0-欠席" … "4-遅早", in this order.
 QStringList JudgementPickerItems();
@@ -61,10 +40,10 @@ std::optional<PickedJudgement> ReadPickerText(const QString& pickerText);
 
 // Writes the picked judgement into the card's existing row (times untouched), applies it and recounts the
 // subject. One transaction. False when the card has no row in the lesson: nothing is written.
-bool CorrectByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+bool CorrectByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                    const PickedJudgement& judgement);
 // 追加 by the picker: as CorrectByHand, and a card without a row in the lesson gets one, without times.
-void AddByHand(const common::AppContext& context, const Lesson& lesson, const QString& cardNo,
+void AddByHand(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo,
                const PickedJudgement& judgement);
 
 // Withdraws the judgement that the card's row holds in the database from the statistics and deletes the
@@ -72,6 +51,6 @@ void AddByHand(const common::AppContext& context, const Lesson& lesson, const QS
 // absence only when he is registered for the subject, nothing otherwise) and his summary day, rate and run
 // are recounted; a card not registered for the subject keeps no empty row of it. One transaction. False
 // when the row is no longer there: nothing is changed.
-bool DeleteAttendanceRow(const common::AppContext& context, const Lesson& lesson, const QString& cardNo);
+bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& lesson, const QString& cardNo);
 
 } // namespace dayroll

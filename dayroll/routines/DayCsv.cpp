@@ -7,6 +7,7 @@
 #include "platform/Failure.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace dayroll {
 
@@ -39,26 +40,26 @@ QStringList DayCsvLines(const common::AppContext& context, const QString& subjec
     bool first = true;
     QString subjectName = kUnknownSubjectName;
     while (rows.next()) {
-        const QString cardNo = platform::fieldText(rows, QStringLiteral("Sgno"));
+        const QString cardNo = platform::fieldText(rows, common::col::Sgno);
         if (first) {
             first = false;
             QSqlQuery name = platform::runSql(context.master, QStringLiteral("SELECT KMNA FROM Subjlist WHERE KMNO = ?"),
-                                              {platform::fieldText(rows, QStringLiteral("Skamoku"))});
+                                              {platform::fieldText(rows, common::col::Skamoku)});
             if (name.next())
-                subjectName = platform::fieldText(name, QStringLiteral("KMNA"));
+                subjectName = platform::fieldText(name, common::col::KMNA);
         }
         if (common::isTeacherCard(cardNo))
             continue;
-        const QVariant code = platform::field(rows, QStringLiteral("Shantei"));
+        const QVariant code = platform::field(rows, common::col::Shantei);
         if (code.isNull())
             throw platform::Failure(QStringLiteral("判定がありません（%1）").arg(cardNo));
-        const QString studentName = common::findStudentName(context.master, cardNo).value_or(kUnknownName);
-        lines << common::csvLine({csvDate(platform::fieldText(rows, QStringLiteral("Sdate"))),
-                                  platform::fieldText(rows, QStringLiteral("Sjigen")),
-                                  platform::fieldText(rows, QStringLiteral("Skamoku")), subjectName, cardNo,
-                                  studentName, code.toString(), platform::fieldText(rows, QStringLiteral("ShanteiN")),
-                                  platform::fieldText(rows, QStringLiteral("Stime")),
-                                  platform::fieldText(rows, QStringLiteral("Etime"))},
+        const QString studentName = common::findStudentName(context.master, cardNo).value_or(common::kMissingStudentName);
+        lines << common::csvLine({csvDate(platform::fieldText(rows, common::col::Sdate)),
+                                  platform::fieldText(rows, common::col::Sjigen),
+                                  platform::fieldText(rows, common::col::Skamoku), subjectName, cardNo,
+                                  studentName, code.toString(), platform::fieldText(rows, common::col::ShanteiN),
+                                  platform::fieldText(rows, common::col::Stime),
+                                  platform::fieldText(rows, common::col::Etime)},
                                  true);
     }
     return lines;

@@ -1,8 +1,10 @@
 #include "DayReview.h"
+#include "common/StudentNames.h"
 #include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 #include <QHash>
+#include "common/schema/Names.h"
 
 namespace dayroll {
 
@@ -61,7 +63,7 @@ QStringList LessonItems(const common::AppContext& context, const QString& subjec
     return items;
 }
 
-std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText)
+std::optional<LessonKey> LessonOf(const QString& subject, const QString& lessonText)
 {
     const int dash = lessonText.indexOf(QLatin1Char('-'));
     if (dash < 0 || subject.isEmpty())
@@ -70,10 +72,10 @@ std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText
     const auto period = platform::values::toWholeNumber(lessonText.mid(dash + 1).trimmed());
     if (!date || !period)
         return std::nullopt;
-    return Lesson{subject, *date, *period};
+    return LessonKey{*date, *period, subject};
 }
 
-DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesson, const QString& order)
+DayListing ListLessonRows(const common::AppContext& context, const LessonKey& lesson, const QString& order)
 {
     DayListing listing;
     QSqlQuery rows = platform::runSql(
@@ -84,12 +86,12 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
         {lesson.date, lesson.subject, lesson.period});
     while (rows.next()) {
         DayRow row;
-        row.cardNo = platform::fieldText(rows, QStringLiteral("Sgno"));
+        row.cardNo = platform::fieldText(rows, common::col::Sgno);
         RowPaint colour = RowPaint::Band;
         if (common::isTeacherCard(row.cardNo)) {
             QSqlQuery teacher = platform::runSql(
                 context.master, QStringLiteral("SELECT Kname FROM 時間割マスター WHERE Kno = ?"), {row.cardNo});
-            row.name = teacher.next() ? platform::fieldText(teacher, QStringLiteral("Kname")) : kUnknownName;
+            row.name = teacher.next() ? platform::fieldText(teacher, common::col::Kname) : common::kMissingStudentName;
             row.exitTime = QStringLiteral("○");
             colour = RowPaint::Green;
         } else {
@@ -97,15 +99,15 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
                 context.master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {row.cardNo});
             const bool known = student.next();
             if (!known) {
-                row.name = kUnknownName;
+                row.name = common::kMissingStudentName;
                 colour = RowPaint::Red;
             } else {
-                row.name = platform::fieldText(student, QStringLiteral("gname"));
+                row.name = platform::fieldText(student, common::col::gname);
             }
-            if (known && platform::fieldText(student, QStringLiteral("gakunen")).trimmed() == common::kTeacherGrade) {
+            if (known && platform::fieldText(student, common::col::gakunen).trimmed() == common::kTeacherGrade) {
                 colour = RowPaint::Green;
             } else {
-                const QVariant text = platform::field(rows, QStringLiteral("ShanteiN"));
+                const QVariant text = platform::field(rows, common::col::ShanteiN);
                 if (!text.isNull()) {
                     row.judgementText = text.toString().isEmpty() ? QStringLiteral("出席") : text.toString();
                     if (!text.toString().isEmpty())
@@ -114,12 +116,12 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
                 row.counted = true;
                 ++listing.students;
             }
-            row.period = platform::fieldText(rows, QStringLiteral("Sjigen"));
+            row.period = platform::fieldText(rows, common::col::Sjigen);
         }
-        const QVariant entry = platform::field(rows, QStringLiteral("Stime"));
+        const QVariant entry = platform::field(rows, common::col::Stime);
         if (!entry.isNull()) {
             row.entryTime = entry.toString();
-            row.exitTime = platform::fieldText(rows, QStringLiteral("Etime"));
+            row.exitTime = platform::fieldText(rows, common::col::Etime);
             row.paint = colour;
         }
         listing.rows.push_back(row);
@@ -127,7 +129,7 @@ DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesso
     return listing;
 }
 
-LessonFirstRow FirstLessonRow(const common::AppContext& context, const Lesson& lesson)
+LessonFirstRow FirstLessonRow(const common::AppContext& context, const LessonKey& lesson)
 {
     QSqlQuery row = platform::runSql(context.attendance,
                                      QStringLiteral("SELECT Stime FROM 出席認証データ "
@@ -135,7 +137,7 @@ LessonFirstRow FirstLessonRow(const common::AppContext& context, const Lesson& l
                                      {lesson.date, lesson.subject, lesson.period});
     LessonFirstRow first;
     first.exists = row.next();
-    first.timeless = first.exists && platform::fieldText(row, QStringLiteral("Stime")).trimmed().isEmpty();
+    first.timeless = first.exists && platform::fieldText(row, common::col::Stime).trimmed().isEmpty();
     return first;
 }
 

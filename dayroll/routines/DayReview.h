@@ -7,8 +7,6 @@
 // What the review window 出席確認 reads: its pickers and one lesson's authenticated rows.
 namespace dayroll {
 
-inline const QString kUnknownName = QStringLiteral("＊＊　＊＊");
-
 // Every subject that has authenticated rows and a Subjlist row, as "code-name", ordered by code.
 QStringList SubjectItems(const common::AppContext& context);
 // The subject code of a picker text: the text before the first "-".
@@ -17,7 +15,7 @@ QString SubjectCodeOf(const QString& pickerText);
 QStringList LessonItems(const common::AppContext& context, const QString& subject);
 // A lesson picker text "yy/mm/dd-period" read as a lesson of the subject; nullopt when it names none
 // (no "-", a date or period that is not one).
-std::optional<Lesson> LessonOf(const QString& subject, const QString& lessonText);
+std::optional<LessonKey> LessonOf(const QString& subject, const QString& lessonText);
 
 // How a listed row is painted.
 enum class RowPaint {
@@ -45,13 +43,13 @@ struct DayListing {
 };
 
 // The lesson's rows, by card number when order is "1", else by entry time (none first).
-DayListing ListLessonRows(const common::AppContext& context, const Lesson& lesson, const QString& order);
+DayListing ListLessonRows(const common::AppContext& context, const LessonKey& lesson, const QString& order);
 
 // For 追加: whether the lesson has a row, and whether the first one carries no entry time.
 struct LessonFirstRow {
     bool exists = false;
     bool timeless = false;
 };
-LessonFirstRow FirstLessonRow(const common::AppContext& context, const Lesson& lesson);
+LessonFirstRow FirstLessonRow(const common::AppContext& context, const LessonKey& lesson);
 
 } // namespace dayroll

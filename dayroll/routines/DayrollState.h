@@ -1,20 +1,16 @@
 #pragma once
 #include "common/AppContext.h"
+#include "common/LessonKey.h"
 #include <QString>
 
 namespace dayroll {
 
-// One lesson of the authenticated attendance: a subject on a date ("yy/mm/dd") in a period.
-struct Lesson {
-    QString subject;
-    QString date;
-    int period = 0;
-};
+using common::LessonKey;
 
 // What the review window hands the correction dialog for one opening. The dialog keeps its own copy from
 // the moment it opens, so a later click in the review cannot change the row it works on.
 struct CorrectionRequest {
-    Lesson lesson;
+    LessonKey lesson;
     bool addMode = false;     // CorrectionAddMode: add a card to the lesson, else correct the clicked row
     bool byHand = false;      // TimelessLesson: the judgement is picked, not derived from times
     QString cardNo;           // correction only

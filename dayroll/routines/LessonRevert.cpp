@@ -1,5 +1,6 @@
 #include "LessonRevert.h"
 #include "CardTraces.h"
+#include "common/AttendanceRows.h"
 #include "common/Judgement.h"
 #include "common/stats/AttendanceStatus.h"
 #include "common/stats/DayRecount.h"
@@ -7,6 +8,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,26 +19,7 @@ namespace {
 
 using namespace common::stats;
 
-struct LessonRow {
-    QString cardNo;
-    QVariant entry, exit, judgement, judgementText;
-};
-
-std::vector<LessonRow> readLessonRows(const QSqlDatabase& attendance, const Lesson& lesson)
-{
-    QSqlQuery query = platform::runSql(attendance,
-                                       QStringLiteral("SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席認証データ "
-                                                      "WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ? ORDER BY Sgno"),
-                                       {lesson.date, lesson.subject, lesson.period});
-    std::vector<LessonRow> rows;
-    while (query.next())
-        rows.push_back({platform::fieldText(query, QStringLiteral("Sgno")), platform::field(query, QStringLiteral("Stime")),
-                        platform::field(query, QStringLiteral("Etime")), platform::field(query, QStringLiteral("Shantei")),
-                        platform::field(query, QStringLiteral("ShanteiN"))});
-    return rows;
-}
-
-QStringList withdraw(const QSqlDatabase& attendance, const Lesson& lesson, const QString& student, QVariant judgement)
+QStringList withdraw(const QSqlDatabase& attendance, const LessonKey& lesson, const QString& student, QVariant judgement)
 {
     return common::UpdateAttendanceStatus(attendance, common::StatusUpdateMode::WithdrawJudgement, student,
                                           lesson.subject, lesson.date, lesson.period, judgement);
@@ -44,7 +27,7 @@ QStringList withdraw(const QSqlDatabase& attendance, const Lesson& lesson, const
 
 // Students whose tally still holds a judgement for the lesson (kept by another writer for someone without
 // an authenticated row): the lesson stays listed while any does.
-QStringList remainingTallyHolders(const QSqlDatabase& attendance, const Lesson& lesson)
+QStringList remainingTallyHolders(const QSqlDatabase& attendance, const LessonKey& lesson)
 {
     std::optional<int> slot;
     {
@@ -85,7 +68,7 @@ void collectTimes(const QVariant& entry, const QVariant& exit, std::vector<QTime
 // authentication left: it spans from the earliest to the latest of all their times, and is judged
 // again from them as a touch is judged. The latest time is an exit only when it lies after the period's
 // start (an earlier one is one more touch on the way in). Outside every period the judgement stays.
-LessonRow mergedRow(const common::AppContext& context, const Lesson& lesson, LessonRow row,
+common::AttendanceRow mergedRow(const common::AppContext& context, const LessonKey& lesson, common::AttendanceRow row,
                     const std::vector<std::pair<QVariant, QVariant>>& later)
 {
     std::vector<QTime> times;
@@ -110,7 +93,7 @@ LessonRow mergedRow(const common::AppContext& context, const Lesson& lesson, Les
 
 // The row goes back to 出席データ as the one raw row of its card and lesson, taking in the touches of any
 // raw row already there.
-void putBackRawRow(const common::AppContext& context, const Lesson& lesson, const LessonRow& row)
+void putBackRawRow(const common::AppContext& context, const LessonKey& lesson, const common::AttendanceRow& row)
 {
     const QSqlDatabase& attendance = context.attendance;
     const QVariantList key{row.cardNo, lesson.date, lesson.period, lesson.subject};
@@ -119,9 +102,9 @@ void putBackRawRow(const common::AppContext& context, const Lesson& lesson, cons
     {
         QSqlQuery raw = platform::runSql(attendance, QStringLiteral("SELECT Stime, Etime FROM 出席データ ") + where, key);
         while (raw.next())
-            later.emplace_back(platform::field(raw, QStringLiteral("Stime")), platform::field(raw, QStringLiteral("Etime")));
+            later.emplace_back(platform::field(raw, common::col::Stime), platform::field(raw, common::col::Etime));
     }
-    const LessonRow back = later.empty() ? row : mergedRow(context, lesson, row, later);
+    const common::AttendanceRow back = later.empty() ? row : mergedRow(context, lesson, row, later);
     if (!later.empty())
         platform::runSql(attendance, QStringLiteral("DELETE FROM 出席データ ") + where, key);
     platform::runSql(attendance,
@@ -132,29 +115,29 @@ void putBackRawRow(const common::AppContext& context, const Lesson& lesson, cons
 
 } // namespace
 
-int RevertPeriod(const common::AppContext& context, const Lesson& lesson)
+int RevertPeriod(const common::AppContext& context, const LessonKey& lesson)
 {
     const QSqlDatabase& attendance = context.attendance;
     platform::DeferredMessages told; // the statistics update's messages, once the unit of work has ended
     platform::SqlTransaction work(attendance);
-    const std::vector<LessonRow> rows = readLessonRows(attendance, lesson);
+    const std::vector<common::AttendanceRow> rows = common::readLessonRows(attendance, QStringLiteral("出席認証データ"), lesson);
     if (rows.empty())
         return 0;
 
-    for (const LessonRow& row : rows)
+    for (const common::AttendanceRow& row : rows)
         if (!common::isTeacherCard(row.cardNo))
             told.add(withdraw(attendance, lesson, row.cardNo, row.judgement));
     for (const QString& student : remainingTallyHolders(attendance, lesson))
         told.add(withdraw(attendance, lesson, student, QVariant()));
 
-    for (const LessonRow& row : rows)
+    for (const common::AttendanceRow& row : rows)
         putBackRawRow(context, lesson, row);
     platform::runSql(attendance,
                      QStringLiteral("DELETE FROM 出席認証データ WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ?"),
                      {lesson.date, lesson.subject, lesson.period});
     // Withdrawing leaves the lesson behind as an absence in the day windows.
     common::ResetSubjectDay(attendance, lesson.subject, lesson.date);
-    for (const LessonRow& row : rows)
+    for (const common::AttendanceRow& row : rows)
         ForgetEmptyRowsOfUnregisteredCard(attendance, lesson.subject, row.cardNo);
     work.commit();
     return static_cast<int>(rows.size());

@@ -12,6 +12,6 @@ namespace dayroll {
 // had not been held (as far as other lessons of the subject that day allow), it leaves the subject's
 // lesson list, and a card not registered for the subject keeps no empty row of it.
 // One transaction. Returns the number of rows taken back; 0 when the lesson has none (nothing changes).
-int RevertPeriod(const common::AppContext& context, const Lesson& lesson);
+int RevertPeriod(const common::AppContext& context, const LessonKey& lesson);
 
 } // namespace dayroll

@@ -2,6 +2,7 @@
 #include "routines/AttendanceCorrection.h"
 #include "common/AppContext.h"
 #include "common/ui/Controls.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -188,13 +189,13 @@ void AttendanceCorrectionDialog::periodEntered()
 
 void AttendanceCorrectionDialog::timeEntered(QLineEdit* box, QLineEdit* next)
 {
-    const auto time = TimeOfBox(box->text());
+    const auto time = common::timeOfDateOrTime(box->text());
     if (box->text().trimmed().isEmpty() || !time) {
         platform::showMessage(QStringLiteral("出席時間を正しく入力してください"), kCaption);
         box->setFocus();
         return;
     }
-    box->setText(SystemTimeText(*time));
+    box->setText(common::systemTimeText(*time));
     next->setFocus();
 }
 
@@ -252,7 +253,7 @@ void AttendanceCorrectionDialog::storeFromTimes()
     const int period = m_request.lesson.period;
     const QTime periodEnd =
         period >= 0 && period <= common::kMaxPeriods ? m_state.context.periods.end[period] : QTime(0, 0, 0);
-    const TimeCheck check = CheckTimes(m_entry->text(), m_exit->text(), periodEnd);
+    const common::CorrectionCheck check = common::checkCorrectionTimes(m_entry->text(), m_exit->text(), periodEnd);
     if (check.refusal) {
         platform::showMessage(check.refusal->message, kCaption);
         (check.refusal->exitBox ? m_exit : m_entry)->setFocus();

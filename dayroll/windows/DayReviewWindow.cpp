@@ -9,6 +9,7 @@
 #include "common/PeriodTimesLoader.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -58,7 +59,7 @@ void guarded(const std::function<void()>& action) { common::ui::runReportingFail
 QString timeForDialog(const QString& cell)
 {
     const auto time = platform::values::parseTime(cell.trimmed());
-    return SystemTimeText(time ? *time : QTime(0, 0, 0));
+    return common::systemTimeText(time ? *time : QTime(0, 0, 0));
 }
 
 // Focus that the user moved there, not focus coming back with the window or after a drop-down.
@@ -206,7 +207,7 @@ void DayReviewWindow::showDayGrid()
 std::optional<QString> DayReviewWindow::listDayGrid()
 {
     initDayGrid();
-    const std::optional<Lesson> lesson = LessonOf(subjectCode(), m_lesson->currentText());
+    const std::optional<LessonKey> lesson = LessonOf(subjectCode(), m_lesson->currentText());
     DayListing listing;
     // A text that names no lesson lists nothing.
     if (lesson) {
@@ -305,14 +306,14 @@ void DayReviewWindow::lessonPicked()
     showDayGrid();
 }
 
-std::optional<Lesson> DayReviewWindow::checkedLesson()
+std::optional<LessonKey> DayReviewWindow::checkedLesson()
 {
     if (m_subject->currentText().isEmpty()) {
         platform::showMessage(kChooseSubject, kTitle);
         m_subject->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
-    const std::optional<Lesson> lesson = LessonOf(subjectCode(), m_lesson->currentText());
+    const std::optional<LessonKey> lesson = LessonOf(subjectCode(), m_lesson->currentText());
     // A text that names no lesson (a bare date typed for the CSV) is asked for again.
     if (!lesson) {
         platform::showMessage(kEnterDate, kTitle);
@@ -348,7 +349,7 @@ void DayReviewWindow::openCorrectionDialog()
 
 void DayReviewWindow::rowClicked(int row)
 {
-    const std::optional<Lesson> lesson = checkedLesson();
+    const std::optional<LessonKey> lesson = checkedLesson();
     if (!lesson)
         return;
     auto cell = [this, row](int column) {
@@ -377,7 +378,7 @@ void DayReviewWindow::rowClicked(int row)
 
 void DayReviewWindow::addCard()
 {
-    const std::optional<Lesson> lesson = checkedLesson();
+    const std::optional<LessonKey> lesson = checkedLesson();
     if (!lesson)
         return;
     LessonFirstRow first;
@@ -409,7 +410,7 @@ void DayReviewWindow::revertLesson()
 {
     if (!platform::askYesDefaultNo(QStringLiteral("上記のデータを認証前に戻します。"), kTitle))
         return;
-    const std::optional<Lesson> lesson = checkedLesson();
+    const std::optional<LessonKey> lesson = checkedLesson();
     if (!lesson)
         return;
     // A dialog still open on this lesson would write into rows that are no longer authenticated.

@@ -46,7 +46,7 @@ private:
     void exportCsv();
 
     // The lesson the pickers name, after the checks every button makes; nullopt after a message.
-    std::optional<Lesson> checkedLesson();
+    std::optional<LessonKey> checkedLesson();
     QString subjectCode() const;
     void openCorrectionDialog();
 

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <QHash>
 
 namespace enrolload {
@@ -31,16 +32,16 @@ std::vector<RegistrationListRow> listRegistrations(const common::AppContext& con
     {
         QSqlQuery query = platform::runSql(context.master, QStringLiteral("SELECT Gno, gname FROM 学生マスター"));
         while (query.next())
-            names.insert(query.value(0).toString(), platform::fieldText(query, QStringLiteral("gname")));
+            names.insert(query.value(0).toString(), platform::fieldText(query, common::col::gname));
     }
     std::vector<RegistrationListRow> rows;
     QSqlQuery query = platform::runSql(
         context.attendance, QStringLiteral("SELECT Gno, seiseki FROM 履修データ WHERE Kamoku = ? ORDER BY Gno"), {subject});
     while (query.next()) {
-        const QString gno = platform::fieldText(query, QStringLiteral("Gno"));
+        const QString gno = platform::fieldText(query, common::col::Gno);
         const auto name = names.constFind(gno);
         rows.push_back({gno, name == names.constEnd() ? kMissingName : name.value(),
-                        scoreText(platform::field(query, QStringLiteral("seiseki")))});
+                        scoreText(platform::field(query, common::col::seiseki))});
     }
     return rows;
 }

@@ -3,6 +3,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <QHash>
 
 namespace enrolload {
@@ -135,7 +136,7 @@ std::optional<bool> readRegistrationSwitch(const QSqlDatabase& master)
         platform::showMessage(kNoSettingsMessage);
         return std::nullopt;
     }
-    const QVariant value = platform::field(query, QStringLiteral("risyu"));
+    const QVariant value = platform::field(query, common::col::risyu);
     return !value.isNull() && value.toDouble() == 1;
 }
 

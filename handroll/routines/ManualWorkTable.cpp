@@ -1,6 +1,8 @@
 #include "ManualWorkTable.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "common/schema/Names.h"
 #include <QSet>
 
 namespace handroll {
@@ -38,13 +40,13 @@ std::vector<WorkRow> readWorkRows(const QSqlDatabase& attendance)
     std::vector<WorkRow> rows;
     while (query.next()) {
         WorkRow row;
-        row.studentNo = fieldText(query, QStringLiteral("SGno"));
-        row.lesson = {fieldText(query, QStringLiteral("Sdate")), periodOf(field(query, QStringLiteral("Sjigen"))),
-                      fieldText(query, QStringLiteral("Skamoku"))};
-        row.entry = field(query, QStringLiteral("Stime"));
-        row.exit = field(query, QStringLiteral("Etime"));
-        row.judgement = field(query, QStringLiteral("Shantei"));
-        row.judgementText = field(query, QStringLiteral("ShanteiN"));
+        row.studentNo = fieldText(query, common::col::SGno);
+        row.lesson = {fieldText(query, common::col::Sdate), periodOf(field(query, common::col::Sjigen)),
+                      fieldText(query, common::col::Skamoku)};
+        row.entry = field(query, common::col::Stime);
+        row.exit = field(query, common::col::Etime);
+        row.judgement = field(query, common::col::Shantei);
+        row.judgementText = field(query, common::col::ShanteiN);
         rows.push_back(row);
     }
     return rows;
@@ -93,7 +95,7 @@ SeedOutcome seedManualLesson(const QSqlDatabase& attendance, const LessonKey& le
         auto registrations =
             runSql(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"), {lesson.subject});
         while (registrations.next()) {
-            const QString student = fieldText(registrations, QStringLiteral("Gno"));
+            const QString student = fieldText(registrations, common::col::Gno);
             if (!seen.contains(student)) {
                 seen.insert(student);
                 students << student;
@@ -122,12 +124,12 @@ std::vector<ManualGridRow> listManualLesson(const QSqlDatabase& master, const QS
         ManualGridRow out;
         platform::execPrepared(student, {row.studentNo});
         if (student.next()) {
-            out.studentNo = fieldText(student, QStringLiteral("Gno"));
-            out.name = fieldText(student, QStringLiteral("gname"));
-            out.kana = fieldText(student, QStringLiteral("Gkna"));
+            out.studentNo = fieldText(student, common::col::Gno);
+            out.name = fieldText(student, common::col::gname);
+            out.kana = fieldText(student, common::col::gkna);
         } else {
             out.studentNo = row.studentNo;
-            out.name = kMissingName;
+            out.name = common::kMissingStudentName;
             out.kana = kMissingKana;
         }
         student.finish();

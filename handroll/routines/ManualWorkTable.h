@@ -1,4 +1,5 @@
 #pragma once
+#include "common/LessonKey.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -17,13 +18,7 @@ namespace handroll {
 
 inline const QString kWorkTable = QStringLiteral("出席データ手動");
 
-// One lesson: a date "yy/mm/dd", a period and a subject code.
-struct LessonKey {
-    QString date;
-    int period = 0;
-    QString subject;
-    bool operator==(const LessonKey&) const = default;
-};
+using common::LessonKey;
 
 // "26/06/15 2時限 KA", for messages that name a lesson.
 QString describeLesson(const LessonKey& lesson);
@@ -73,7 +68,6 @@ struct ManualGridRow {
     QString text; // ShanteiN
     LessonKey lesson;
 };
-inline const QString kMissingName = QStringLiteral("＊＊　＊＊");
 inline const QString kMissingKana = QStringLiteral("**********");
 
 std::vector<ManualGridRow> listManualLesson(const QSqlDatabase& master, const QSqlDatabase& attendance);

@@ -1,6 +1,6 @@
 #include "StudentAddition.h"
 #include "ManualAuthentication.h"
-#include "common/Judgement.h"
+#include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 
@@ -8,13 +8,12 @@ namespace handroll {
 
 StudentLookup lookUpStudent(const QSqlDatabase& master, const QString& studentNo)
 {
-    auto query =
-        platform::runSql(master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {studentNo});
-    if (!query.next())
+    const std::optional<common::StudentRecord> student = common::lookupStudent(master, studentNo);
+    if (!student)
         return {StudentCheck::Unknown, {}};
-    if (platform::fieldText(query, QStringLiteral("gakunen")) == common::kTeacherGrade)
+    if (student->isTeacher())
         return {StudentCheck::Teacher, {}};
-    return {StudentCheck::Student, platform::fieldText(query, QStringLiteral("gname"))};
+    return {StudentCheck::Student, student->name};
 }
 
 AdditionOutcome addStudentToLesson(const QSqlDatabase& master, const QSqlDatabase& attendance,

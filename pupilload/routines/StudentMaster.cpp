@@ -1,6 +1,8 @@
 #include "StudentMaster.h"
+#include "common/Judgement.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "common/schema/Names.h"
 
 namespace pupilload {
 
@@ -19,7 +21,7 @@ QVariant text(const QString& value)
 
 void dropTeacherRegistrations(const common::AppContext& context, const StudentRecord& student)
 {
-    if (student.gakunen == kTeacherGrade)
+    if (student.gakunen == common::kTeacherGrade)
         platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ WHERE Gno = ?"), {text(student.gno)});
 }
 
@@ -32,7 +34,7 @@ std::optional<QString> readSpareFieldCaption(const QSqlDatabase& master)
         platform::showMessage(kNoSettingsMessage);
         return std::nullopt;
     }
-    const QString caption = platform::fieldText(query, QStringLiteral("yobin"));
+    const QString caption = platform::fieldText(query, common::col::yobin);
     return caption.isEmpty() ? kDefaultSpareCaption : caption;
 }
 
@@ -51,8 +53,8 @@ std::vector<StudentListRow> listStudents(const QSqlDatabase& master)
     std::vector<StudentListRow> rows;
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno, gname, mailadd FROM 学生マスター ORDER BY Gno"));
     while (query.next())
-        rows.push_back({platform::fieldText(query, QStringLiteral("Gno")), platform::fieldText(query, QStringLiteral("gname")),
-                        platform::fieldText(query, QStringLiteral("mailadd"))});
+        rows.push_back({platform::fieldText(query, common::col::Gno), platform::fieldText(query, common::col::gname),
+                        platform::fieldText(query, common::col::mailadd)});
     return rows;
 }
 

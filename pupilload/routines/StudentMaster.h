@@ -16,7 +16,6 @@ inline const QString kNoNumberMessage = QStringLiteral("学籍番号を入力し
 inline const QString kNumberTakenMessage = QStringLiteral("このコードは登録済みです。");
 inline const QString kDeleteQuestion = QStringLiteral("本当に削除しますか");
 inline const QString kDefaultSpareCaption = QStringLiteral("予備");
-inline const QString kTeacherGrade = QStringLiteral("99");
 
 // The ten boxes of the editor, one per column of 学生マスター (Guid is tagwriter's).
 struct StudentRecord {

@@ -1,8 +1,9 @@
 #include "StudentTable.h"
+#include "common/StudentNames.h"
 #include "AttendanceMarks.h"
-#include "StudentNames.h"
 #include "WindowDays.h"
 #include "common/CsvFields.h"
+#include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 #include <QHash>
@@ -30,22 +31,6 @@ std::vector<SummaryRow> readDaySummaryRows(const QSqlDatabase& attendance)
     return rows;
 }
 
-// Every student master row by number, read once for the whole table rather than once per row.
-QHash<QString, StudentEntry> readStudents(const QSqlDatabase& master)
-{
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT Gno, gname, gakunen FROM 学生マスター"));
-    QHash<QString, StudentEntry> students;
-    while (query.next()) {
-        // A row without a number answers no look-up, as a comparison with NULL finds nothing.
-        if (query.value(0).isNull())
-            continue;
-        const QString number = query.value(0).toString();
-        if (!students.contains(number))
-            students.insert(number, StudentEntry{query.value(1).toString(), query.value(2).toString()});
-    }
-    return students;
-}
-
 } // namespace
 
 StudentTable loadStudentTable(const QSqlDatabase& master, const QSqlDatabase& attendance)
@@ -55,14 +40,14 @@ StudentTable loadStudentTable(const QSqlDatabase& master, const QSqlDatabase& at
     table.hasSummaryRows = !rows.empty();
     if (rows.empty())
         return table;
-    const QHash<QString, StudentEntry> students = readStudents(master);
+    const QHash<QString, common::StudentRecord> students = common::lookupAllStudents(master);
     table.students.reserve(rows.size());
     for (const SummaryRow& row : rows) {
         const auto student = row.number.isNull() ? students.constEnd() : students.constFind(row.number);
         const bool known = student != students.constEnd();
-        if (known && student->grade == kTeacherGrade)
+        if (known && student->isTeacher())
             continue;
-        table.students.push_back({row.number, known ? student->name : kUnknownName, row.days});
+        table.students.push_back({row.number, known ? student->name : common::kMissingStudentName, row.days});
     }
     return table;
 }

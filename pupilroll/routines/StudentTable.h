@@ -8,8 +8,7 @@
 // The student day table: every student's day-summary row of the window, by number, teachers left out.
 namespace pupilroll {
 
-inline const QString kUnknownName = QStringLiteral("＊＊　＊＊");
-inline const QString kTeacherGrade = QStringLiteral("99");
+inline const QString kUnknownSubjectName = QStringLiteral("＊＊　＊＊");
 inline const QString kNoSummaryRowsMessage = QStringLiteral("出欠更新がされていません");
 inline const QString kNoRowsToExportMessage = QStringLiteral("出欠状況データがありません");
 inline const QString kExportedMessage = QStringLiteral("ＣＳＶ出力しました");

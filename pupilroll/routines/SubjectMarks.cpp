@@ -1,8 +1,9 @@
 #include "SubjectMarks.h"
+#include "common/StudentNames.h"
 #include "AttendanceMarks.h"
-#include "StudentNames.h"
 #include "WindowDays.h"
 #include "common/CsvFields.h"
+#include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 
@@ -31,8 +32,8 @@ QString windowRate(const stats::DayCells& days)
 
 QString studentNameOf(const QSqlDatabase& master, const QString& studentNumber)
 {
-    const std::optional<StudentEntry> student = findStudent(master, studentNumber);
-    return student ? student->name : kUnknownName;
+    const std::optional<common::StudentRecord> student = common::lookupStudent(master, studentNumber);
+    return student ? student->name : common::kMissingStudentName;
 }
 
 std::vector<SubjectMarks> loadSubjectMarks(const QSqlDatabase& master, const QSqlDatabase& attendance,
@@ -65,7 +66,7 @@ std::vector<SubjectMarks> loadSubjectMarks(const QSqlDatabase& master, const QSq
             row.subjectName = subjectName.value(1).toString();
         } else {
             row.subjectCode = row.subject;
-            row.subjectName = kUnknownName;
+            row.subjectName = kUnknownSubjectName;
         }
         subjectName.finish();
         platform::execPrepared(registration, {studentNumber, row.subject});

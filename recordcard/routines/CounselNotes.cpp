@@ -1,6 +1,7 @@
 #include "CounselNotes.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace recordcard {
 
@@ -36,10 +37,10 @@ std::vector<HistoryRow> LoadEntryHistory(const QSqlDatabase& attendance, const Q
     std::vector<HistoryRow> rows;
     while (query.next()) {
         HistoryRow row;
-        row.date = platform::fieldText(query, QStringLiteral("ymd"));
-        const QString title = platform::fieldText(query, QStringLiteral("taitol"));
-        row.content = title.isEmpty() ? platform::fieldText(query, QStringLiteral("msg")) : title.left(kHistoryTitleLength);
-        row.questionSet = wholeOrZero(platform::field(query, QStringLiteral("a_kbn")));
+        row.date = platform::fieldText(query, common::col::ymd);
+        const QString title = platform::fieldText(query, common::col::taitol);
+        row.content = title.isEmpty() ? platform::fieldText(query, common::col::msg) : title.left(kHistoryTitleLength);
+        row.questionSet = wholeOrZero(platform::field(query, common::col::a_kbn));
         if (row.questionSet != 0)
             row.answers = readAnswers(query);
         rows.push_back(std::move(row));
@@ -61,10 +62,10 @@ std::optional<CounselEntry> LoadEntry(const QSqlDatabase& attendance, const QStr
     if (!query.next())
         return std::nullopt;
     CounselEntry entry;
-    entry.date = platform::fieldText(query, QStringLiteral("ymd"));
-    entry.title = platform::fieldText(query, QStringLiteral("taitol"));
-    entry.note = platform::fieldText(query, QStringLiteral("msg"));
-    entry.questionSet = wholeOrZero(platform::field(query, QStringLiteral("a_kbn")));
+    entry.date = platform::fieldText(query, common::col::ymd);
+    entry.title = platform::fieldText(query, common::col::taitol);
+    entry.note = platform::fieldText(query, common::col::msg);
+    entry.questionSet = wholeOrZero(platform::field(query, common::col::a_kbn));
     entry.answers = readAnswers(query);
     return entry;
 }
@@ -78,7 +79,7 @@ std::optional<QuestionTexts> LoadQuestionSet(const QSqlDatabase& master, int set
         return std::nullopt;
     QuestionTexts texts;
     for (int q = 0; q < kQuestions; ++q)
-        texts[static_cast<size_t>(q)] = platform::fieldText(query, QStringLiteral("sm_") + QString::number(q + 1));
+        texts[static_cast<size_t>(q)] = platform::fieldText(query, common::col::question(q + 1));
     return texts;
 }
 

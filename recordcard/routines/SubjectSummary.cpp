@@ -1,5 +1,6 @@
 #include "SubjectSummary.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace recordcard {
 
@@ -10,7 +11,7 @@ SubjectSummary LoadSubjectSummary(const common::AppContext& context, const QStri
         QSqlQuery registrations = platform::runSql(
             context.attendance, QStringLiteral("SELECT Kamoku FROM 履修データ WHERE Gno = ?"), {studentNo});
         while (registrations.next())
-            codes << platform::fieldText(registrations, QStringLiteral("Kamoku"));
+            codes << platform::fieldText(registrations, common::col::Kamoku);
     }
 
     SubjectSummary summary;
@@ -25,16 +26,16 @@ SubjectSummary LoadSubjectSummary(const common::AppContext& context, const QStri
             continue; // a code missing from Subjlist takes no row at all
         ++summary.rowCount;
         SummaryLine line;
-        line.subjectName = platform::fieldText(subject, QStringLiteral("KMNA"));
-        line.tally.planned = numberOrZero(platform::field(subject, QStringLiteral("KMtani")));
-        line.tally.minimum = numberOrZero(platform::field(subject, QStringLiteral("KMsaitei")));
+        line.subjectName = platform::fieldText(subject, common::col::KMNA);
+        line.tally.planned = numberOrZero(platform::field(subject, common::col::KMtani));
+        line.tally.minimum = numberOrZero(platform::field(subject, common::col::KMsaitei));
         subject.finish();
 
         platform::execPrepared(tally, {code, studentNo});
         if (!tally.next())
             continue; // no lesson authenticated yet
-        line.tally.held = numberOrZero(platform::field(tally, QStringLiteral("jcnt")));
-        line.tally.attended = numberOrZero(platform::field(tally, QStringLiteral("scnt")));
+        line.tally.held = numberOrZero(platform::field(tally, common::col::jcnt));
+        line.tally.attended = numberOrZero(platform::field(tally, common::col::scnt));
         tally.finish();
         summary.lines.push_back(std::move(line));
     }

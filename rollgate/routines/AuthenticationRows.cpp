@@ -5,14 +5,6 @@
 
 namespace rollgate::authrows {
 
-QString rawRowsSql(const QSqlDatabase& attendance)
-{
-    // Rows of one card in the order they were stored.
-    return QStringLiteral("SELECT Sgno, Stime, Etime, Shantei, ShanteiN FROM 出席データ "
-                          "WHERE Sdate = ? AND Sjigen = ? AND Skamoku = ? ORDER BY Sgno, %1")
-        .arg(platform::rowPlaceColumn(attendance));
-}
-
 bool isEmpty(const QVariant& value)
 {
     return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();

@@ -1,29 +1,17 @@
 #pragma once
 #include "LessonAuthentication.h"
+#include "common/AttendanceRows.h"
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <optional>
 #include <vector>
 
-// The raw rows of a lesson and the rules for merging them into stored authenticated rows, shared by the
-// set-wise authentication and the row-by-row one.
+// The rules for merging the raw rows of a lesson into stored authenticated rows, shared by the set-wise
+// authentication and the row-by-row one; both read the raw rows with common::readLessonRows.
 namespace rollgate::authrows {
 
-struct RawRow {
-    QString cardNo;
-    QVariant entry;     // Stime as stored (Null and empty text are both kept as they are)
-    QVariant exit;      // Etime
-    QVariant judgement; // Shantei, no value on rows outside every period
-    QVariant judgementText;
-};
-
-// The statement that reads them: both ways read the rows in the order it gives, by card and, for one card,
-// in the order stored. Some rules depend on the order (a lesson that no student keeps leaves the list, and
-// the next one puts it back at the end), and without one the engine would pick it with its plan: one engine
-// reads them through the lesson's index, in card order, another reads small tables in the order on disk and
-// larger ones through the index, as its statistics of the moment decide.
-QString rawRowsSql(const QSqlDatabase& attendance);
+using RawRow = common::AttendanceRow;
 
 bool isEmpty(const QVariant& value);
 // An empty QVariant binds as NULL on both engines; keep the stored kind of "nothing" otherwise.

@@ -1,10 +1,12 @@
 #include "AuthenticationScreen.h"
+#include "common/StudentNames.h"
 #include "common/FolderMemory.h"
 #include "common/Judgement.h"
 #include "common/LatenessRejudge.h"
 #include "common/StudentLookup.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace rollgate {
 namespace {
@@ -34,16 +36,16 @@ std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context
     while (query.next()) {
         if (first) {
             first = false;
-            touches.date = fieldText(query, QStringLiteral("Sdate"));
-            touches.period = platform::field(query, QStringLiteral("Sjigen")).toInt();
-            touches.subject = fieldText(query, QStringLiteral("Skamoku"));
-            touches.timeless = isTimeless(fieldText(query, QStringLiteral("Stime")));
+            touches.date = fieldText(query, common::col::Sdate);
+            touches.period = platform::field(query, common::col::Sjigen).toInt();
+            touches.subject = fieldText(query, common::col::Skamoku);
+            touches.timeless = isTimeless(fieldText(query, common::col::Stime));
         }
         TouchListRow row;
-        row.cardNo = fieldText(query, QStringLiteral("Sgno"));
-        row.entryTime = fieldText(query, QStringLiteral("Stime"));
-        row.exitTime = fieldText(query, QStringLiteral("Etime"));
-        row.judgementText = fieldText(query, QStringLiteral("ShanteiN"));
+        row.cardNo = fieldText(query, common::col::Sgno);
+        row.entryTime = fieldText(query, common::col::Stime);
+        row.exitTime = fieldText(query, common::col::Etime);
+        row.judgementText = fieldText(query, common::col::ShanteiN);
         touches.rows.push_back(row);
     }
     if (first)
@@ -56,7 +58,7 @@ std::optional<LessonTouches> ListLessonTouches(const common::AppContext& context
     for (TouchListRow& row : touches.rows) {
         const std::optional<common::StudentRecord> student = common::lookupStudent(context.master, row.cardNo);
         const bool teacher = student && student->isTeacher();
-        row.name = student ? student->name : kUnknownName;
+        row.name = student ? student->name : common::kMissingStudentName;
         if (teacher)
             row.judgementText.clear();
         if (!student)
@@ -76,7 +78,7 @@ std::optional<QString> SubjectName(const QSqlDatabase& master, const QString& co
     auto query = runSql(master, QStringLiteral("SELECT KMNA FROM Subjlist WHERE KMNO = ?"), {code});
     if (!query.next())
         return std::nullopt;
-    return fieldText(query, QStringLiteral("KMNA"));
+    return fieldText(query, common::col::KMNA);
 }
 
 LimitCheck CheckLatenessLimit(const QString& text, int* minutes)
@@ -130,9 +132,9 @@ int RejudgeWithLateStart(common::AppContext& context, const QString& date, int p
                                            "WHERE Sdate = ? AND Sjigen = ?"),
                             {date, period});
         while (query.next())
-            rows.push_back({fieldText(query, QStringLiteral("Sgno")), fieldText(query, QStringLiteral("Skamoku")),
-                            platform::field(query, QStringLiteral("Stime")),
-                            platform::field(query, QStringLiteral("Shantei"))});
+            rows.push_back({fieldText(query, common::col::Sgno), fieldText(query, common::col::Skamoku),
+                            platform::field(query, common::col::Stime),
+                            platform::field(query, common::col::Shantei)});
     }
 
     platform::SqlTransaction work(context.attendance);

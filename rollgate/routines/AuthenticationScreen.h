@@ -10,7 +10,6 @@
 // What the authentication screen 出席認証 does with one lesson's raw rows, apart from authenticating.
 namespace rollgate {
 
-inline const QString kUnknownName = QStringLiteral("＊＊　＊＊");
 inline const QString kUnknownSubject = QStringLiteral("＊＊＊＊＊＊");
 
 // How a listed row is painted over its band colour.

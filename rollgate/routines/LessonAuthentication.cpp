@@ -6,6 +6,7 @@
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <algorithm>
 #include <atomic>
 #include <vector>
@@ -39,8 +40,12 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
     platform::SqlTransaction masterWork(context.master);
     platform::SqlTransaction attendanceWork(context.attendance);
 
+    // Both ways read the lesson's raw rows the same way, in the same order.
+    const auto readRawRows = [&] {
+        return common::readLessonRows(context.attendance, QStringLiteral("出席データ"), source);
+    };
     const auto rowByRow = [&] {
-        const auto rows = byrow::readRawRows(context.attendance, source);
+        const auto rows = readRawRows();
         byrow::addCards(context.master, context.attendance, rows, target.subject, registerAll);
         progress.show(3);
         if (proceed)
@@ -50,7 +55,7 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
     if (way == AuthenticationWay::RowByRow) {
         rowByRow();
     } else {
-        const auto rows = setwise::readRawRows(context.attendance, source);
+        const auto rows = readRawRows();
         if (std::any_of(rows.begin(), rows.end(), [](const authrows::RawRow& row) { return row.cardNo.isNull(); })) {
             // A raw row without a card number is bound as it comes, Null, by the row-by-row way.
             ++g_lessonsRowByRow;
@@ -62,8 +67,7 @@ AuthenticationOutcome writeLesson(common::AppContext& context, const LessonKey& 
             if (proceed
                 && !setwise::storeLesson(context.attendance, rows, registered, source, target, progress, notices)) {
                 ++g_lessonsRowByRow;
-                byrow::storeLesson(context.attendance, byrow::readRawRows(context.attendance, source), source, target,
-                                   progress, notices);
+                byrow::storeLesson(context.attendance, readRawRows(), source, target, progress, notices);
             }
         }
     }
@@ -110,7 +114,7 @@ AuthenticationOutcome AuthenticateLesson(common::AppContext& context, const Less
                 platform::showMessage(QStringLiteral("初期設定ファイルがありません"), kTitle);
                 return AuthenticationOutcome::NoSettings;
             }
-            registerAll = platform::values::toNumber(fieldText(settings, QStringLiteral("risyu"))) == 1.0;
+            registerAll = platform::values::toNumber(fieldText(settings, common::col::risyu)) == 1.0;
         }
 
         // Asked before anything is written, so that no transaction stays open while the question waits;

@@ -1,15 +1,11 @@
 #pragma once
 #include "common/AppContext.h"
+#include "common/LessonKey.h"
 #include <QString>
 
 namespace rollgate {
 
-// One lesson: a date "yy/mm/dd", a period and a subject code.
-struct LessonKey {
-    QString date;
-    int period = 0;
-    QString subject;
-};
+using common::LessonKey;
 
 // The progress bar PB1 of the authentication screen, seen from the routine. The routine reports fixed
 // steps (3, 10, 50, then 0); show() makes the bar visible, sets the value and lets the window repaint.

@@ -5,6 +5,7 @@
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <QDate>
 #include <optional>
 
@@ -33,26 +34,6 @@ QVariant cachedScalar(const QSqlDatabase& db, const QString& sql, const QVariant
     query.finish();
     return value;
 }
-
-} // namespace
-
-std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
-{
-    auto query = runSql(attendance, rawRowsSql(attendance), {lesson.date, lesson.period, lesson.subject});
-    std::vector<RawRow> rows;
-    while (query.next()) {
-        RawRow row;
-        row.cardNo = fieldText(query, QStringLiteral("Sgno"));
-        row.entry = field(query, QStringLiteral("Stime"));
-        row.exit = field(query, QStringLiteral("Etime"));
-        row.judgement = field(query, QStringLiteral("Shantei"));
-        row.judgementText = field(query, QStringLiteral("ShanteiN"));
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-namespace {
 
 bool isTeacherGrade(const QSqlDatabase& master, const QString& cardNo)
 {
@@ -100,8 +81,8 @@ void storeRows(const QSqlDatabase& attendance, const std::vector<RawRow>& rows, 
                                             "WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),
                              key);
         const bool exists = stored.next();
-        const QVariant storedEntry = exists ? field(stored, QStringLiteral("Stime")) : QVariant();
-        const QVariant storedExit = exists ? field(stored, QStringLiteral("Etime")) : QVariant();
+        const QVariant storedEntry = exists ? field(stored, common::col::Stime) : QVariant();
+        const QVariant storedExit = exists ? field(stored, common::col::Etime) : QVariant();
         stored.finish();
 
         const QVariantList newRow{row.cardNo,        target.date,        target.period,
@@ -149,7 +130,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                         {target.subject});
     if (!first.next())
         return false;
-    const QVariant windowStart = field(first, QStringLiteral("Symd"));
+    const QVariant windowStart = field(first, common::col::Symd);
     first.finish();
 
     const std::optional<int> dayInWindow = lessonDayInWindow(windowStart, target.date);
@@ -163,7 +144,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
         auto registrations =
             runSql(attendance, QStringLiteral("SELECT gno FROM 履修データ WHERE kamoku = ?"), {target.subject});
         while (registrations.next())
-            students << fieldText(registrations, QStringLiteral("gno"));
+            students << fieldText(registrations, common::col::gno);
     }
 
     const QString allDaysList = common::stats::dayColumnList();
@@ -177,7 +158,7 @@ bool fillAbsentees(const QSqlDatabase& attendance, const LessonKey& target)
                                          .arg(cell),
                                      {student, target.subject});
             if (subjectRow.next()) {
-                rowStart = field(subjectRow, QStringLiteral("Symd"));
+                rowStart = field(subjectRow, common::col::Symd);
                 subjectCell = field(subjectRow, cell);
                 subjectRow.finish();
             } else {

@@ -11,8 +11,6 @@
 // bring up to date (states about which it has a message for the user). Runs inside the caller's transactions.
 namespace rollgate::byrow {
 
-std::vector<authrows::RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson);
-
 // Registrations of the lesson's card holders (when registerAll) and student master rows for unknown cards.
 void addCards(const QSqlDatabase& master, const QSqlDatabase& attendance, const std::vector<authrows::RawRow>& rows,
               const QString& subject, bool registerAll);

@@ -134,15 +134,6 @@ bool fillAbsentees(const QSqlDatabase& attendance, LoadedRows& windows, const QS
 
 } // namespace
 
-std::vector<RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson)
-{
-    platform::NativeQuery query(attendance, rawRowsSql(attendance), {lesson.date, lesson.period, lesson.subject});
-    std::vector<RawRow> rows;
-    while (query.next())
-        rows.push_back({query.text(0), query.value(1), query.value(2), query.value(3), query.value(4)});
-    return rows;
-}
-
 QStringList addCards(const QSqlDatabase& master, const QSqlDatabase& attendance, const std::vector<RawRow>& rows,
                      const QString& subject, bool registerAll)
 {

@@ -11,8 +11,6 @@
 // transactions.
 namespace rollgate::setwise {
 
-std::vector<authrows::RawRow> readRawRows(const QSqlDatabase& attendance, const LessonKey& lesson);
-
 // Registrations of the lesson's card holders (when registerAll) and student master rows for unknown cards.
 // Returns the subject's registered students in the order the engine keeps them, the added ones last.
 QStringList addCards(const QSqlDatabase& master, const QSqlDatabase& attendance,

@@ -1,5 +1,6 @@
 #include "LessonList.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace rollgate {
 
@@ -13,16 +14,16 @@ std::vector<ImportedLesson> LoadImportedLessons(const common::AppContext& contex
                        " GROUP BY Sdate, Sjigen, Stno, Skamoku ORDER BY Sdate, Sjigen, Stno, Skamoku"));
     while (query.next()) {
         ImportedLesson lesson;
-        lesson.date = platform::fieldText(query, QStringLiteral("Sdate"));
-        lesson.period = platform::fieldText(query, QStringLiteral("Sjigen"));
-        lesson.subject = platform::fieldText(query, QStringLiteral("Skamoku"));
+        lesson.date = platform::fieldText(query, common::col::Sdate);
+        lesson.period = platform::fieldText(query, common::col::Sjigen);
+        lesson.subject = platform::fieldText(query, common::col::Skamoku);
         lesson.count = platform::field(query, QStringLiteral("cnt")).toInt();
         lessons.push_back(std::move(lesson));
     }
     QSqlQuery name = platform::prepareSql(context.master, QStringLiteral("SELECT KMNA FROM Subjlist WHERE KMNO = ?"));
     for (ImportedLesson& lesson : lessons) {
         platform::execPrepared(name, {lesson.subject});
-        lesson.subjectName = name.next() ? platform::fieldText(name, QStringLiteral("KMNA")) : kMissingSubjectName;
+        lesson.subjectName = name.next() ? platform::fieldText(name, common::col::KMNA) : kMissingSubjectName;
         name.finish();
     }
     return lessons;

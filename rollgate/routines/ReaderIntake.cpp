@@ -12,6 +12,7 @@
 #include "platform/TestHook.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -406,10 +407,10 @@ bool loadReaderSettings(RollgateState& state)
     QSqlQuery query = platform::runSql(state.context.master, QStringLiteral("SELECT * FROM 期"));
     if (!query.next())
         return false;
-    state.readerNetworkPrefix = platform::fieldText(query, QStringLiteral("ip"));
-    state.readerLogin = platform::fieldText(query, QStringLiteral("idpass"));
-    state.readerDataFolder = platform::fieldText(query, QStringLiteral("File"));
-    state.readerFolder = platform::fieldText(query, QStringLiteral("Dir"));
+    state.readerNetworkPrefix = platform::fieldText(query, common::col::ip);
+    state.readerLogin = platform::fieldText(query, common::col::idpass);
+    state.readerDataFolder = platform::fieldText(query, common::col::File);
+    state.readerFolder = platform::fieldText(query, common::col::Dir);
     return true;
 }
 
@@ -460,12 +461,12 @@ TouchLineReader::TouchLineReader(common::AppContext& context, const ReaderFormat
         columns += QStringLiteral(", \"%1jikmno\"").arg(period);
     QSqlQuery query = platform::runSql(context.master, QStringLiteral("SELECT Kyoubi%1 FROM 時間割マスター").arg(columns));
     while (query.next()) {
-        const int weekday = platform::field(query, QStringLiteral("Kyoubi")).toInt();
+        const int weekday = platform::field(query, common::col::Kyoubi).toInt();
         if (m_timetable.count(weekday))
             continue; // the first row of a weekday counts
         auto& subjects = m_timetable[weekday];
         for (int period = 1; period <= common::kPeriodsPerDay; ++period)
-            subjects[period] = platform::fieldText(query, QStringLiteral("%1jikmno").arg(period));
+            subjects[period] = platform::fieldText(query, common::col::timetablePeriod(period));
     }
 }
 

@@ -4,39 +4,8 @@
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Failure.h"
-#include "platform/Values.h"
 
 namespace rollgate {
-namespace {
-
-// A date, a time or both in one box ("2024/5/13", "8:45", "2024/5/13 8:45:00"): the time of day, a date
-// alone being midnight.
-std::optional<QTime> timeOfDateOrTime(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (const auto time = platform::values::parseTime(trimmed))
-        return time;
-    if (platform::values::parseDate(trimmed))
-        return QTime(0, 0, 0);
-    const int blank = trimmed.indexOf(QLatin1Char(' '));
-    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
-        return platform::values::parseTime(trimmed.mid(blank + 1));
-    return std::nullopt;
-}
-
-// A time value, possibly after a date.
-std::optional<QTime> timeValue(const QString& text)
-{
-    const QString trimmed = text.trimmed();
-    if (const auto time = platform::values::parseTime(trimmed))
-        return time;
-    const int blank = trimmed.indexOf(QLatin1Char(' '));
-    if (blank > 0 && platform::values::parseDate(trimmed.left(blank)))
-        return platform::values::parseTime(trimmed.mid(blank + 1));
-    return std::nullopt;
-}
-
-} // namespace
 
 StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardNo)
 {
@@ -59,43 +28,7 @@ StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardN
     return lookup;
 }
 
-CorrectionCheck CheckCorrectionTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd)
-{
-    CorrectionCheck check;
-    const auto entry = timeOfDateOrTime(entryText);
-    if (!entry) {
-        check.refusal = CorrectionRefusal{kBadTime, false};
-        return check;
-    }
-
-    CorrectionTimes times;
-    times.entry = platform::values::toTimeText(*entry);
-    const QString exitTrimmed = exitText.trimmed();
-    const auto exit = timeValue(exitTrimmed);
-    // Midnight counts as no exit time.
-    const bool noExit = exitTrimmed.isEmpty() || (exit && *exit == QTime(0, 0, 0));
-    if (!noExit) {
-        if (!exit) {
-            check.refusal = CorrectionRefusal{kBadTime, true};
-            return check;
-        }
-        if (!(*exit < periodEnd)) {
-            check.refusal = CorrectionRefusal{kBadTime + SystemTimeText(periodEnd) + QStringLiteral("まで"), true};
-            return check;
-        }
-        if (!(*entry < *exit)) {
-            check.refusal = CorrectionRefusal{kBadTime, true};
-            return check;
-        }
-        times.exit = platform::values::toTimeText(*exit);
-    }
-    check.times = times;
-    return check;
-}
-
-QString SystemTimeText(const QTime& time) { return time.toString(QStringLiteral("H:mm:ss")); }
-
-void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                       const CorrectionTimes& times)
 {
     platform::SqlTransaction work(context.attendance);
@@ -107,7 +40,7 @@ void RecordCorrection(common::AppContext& context, const QString& cardNo, const 
     work.commit();
 }
 
-void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                                  int judgementCode)
 {
     const QVariantList key{cardNo, lesson.date, lesson.period, lesson.subject};
@@ -133,7 +66,7 @@ void RecordJudgementWithoutTimes(common::AppContext& context, const QString& car
     work.commit();
 }
 
-void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson)
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson)
 {
     platform::runSql(context.attendance,
                      QStringLiteral("DELETE FROM 出席データ WHERE Sgno = ? AND Sdate = ? AND Sjigen = ? AND Skamoku = ?"),

@@ -1,22 +1,14 @@
 #pragma once
 #include "common/AppContext.h"
+#include "common/CorrectionTimes.h"
+#include "common/LessonKey.h"
 #include <QString>
 #include <QStringList>
-#include <QTime>
 #include <optional>
 
 // The routines of the correction dialog 出席訂正: one raw row of the lesson under review is corrected,
 // added or deleted. Only 出席データ is written; the statistics follow at authentication.
 namespace rollgate {
-
-inline const QString kBadTime = QStringLiteral("時間を正しく入力してください。");
-
-// The lesson and row one opening of the dialog works on.
-struct CorrectionTarget {
-    QString date;    // "yy/mm/dd"
-    int period = 0;
-    QString subject;
-};
 
 enum class StudentLookupResult { Found, NotRegistered, Failed };
 struct StudentLookup {
@@ -26,38 +18,21 @@ struct StudentLookup {
 // The 学生マスター row of a card number. Failed when the query cannot run or the row has no name.
 StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardNo);
 
-// Times typed in the dialog, rewritten as the boxes then show them.
-struct CorrectionTimes {
-    QString entry;               // "hh:mm:ss"
-    std::optional<QString> exit; // "hh:mm:ss"; nullopt when the row gets no exit time
-};
-struct CorrectionRefusal {
-    QString message;
-    bool exitBox = false; // the focus goes to the exit box, else to the entry box
-};
-// Checks the entry and exit boxes against each other and against the end of the lesson's period.
-// Exactly one of times / refusal is set.
-struct CorrectionCheck {
-    std::optional<CorrectionTimes> times;
-    std::optional<CorrectionRefusal> refusal;
-};
-CorrectionCheck CheckCorrectionTimes(const QString& entryText, const QString& exitText, const QTime& periodEnd);
-
-// A time of day as the system shows it: 8:45:00, 0:00:00.
-QString SystemTimeText(const QTime& time);
+// The checked times of the dialog.
+using common::CorrectionTimes;
 
 // Replaces the row's times by the typed ones (created when missing) and lets RecordTouch judge it.
 // Both recordings are one unit: either both are stored or neither.
-void RecordCorrection(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordCorrection(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                       const CorrectionTimes& times);
 
 // For a lesson without touch times: the judgement chosen in the picker is written into the row (added
 // with empty times when missing); the row's times stay as they are.
-void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson,
+void RecordJudgementWithoutTimes(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson,
                                  int judgementCode);
 
 // Deletes the one raw row of the card in the lesson.
-void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const CorrectionTarget& lesson);
+void DeleteTouchRow(common::AppContext& context, const QString& cardNo, const common::LessonKey& lesson);
 
 // "0-欠席" … "4-遅早", in this order.
 QStringList JudgementPickerItems();

@@ -6,6 +6,7 @@
 #include "common/SubjectPicker.h"
 #include "routines/RollgateState.h"
 #include "routines/TouchCorrection.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
@@ -61,7 +62,7 @@ void guarded(const std::function<void()>& action) { common::ui::runReportingFail
 QString timeForDialog(const QString& cell)
 {
     const auto time = platform::values::parseTime(cell);
-    return SystemTimeText(time ? *time : QTime(0, 0, 0));
+    return common::systemTimeText(time ? *time : QTime(0, 0, 0));
 }
 
 } // namespace
@@ -293,7 +294,7 @@ void AuthenticationWindow::openCorrectionDialog()
     m_state.currentLessonDate = m_listed.date;
     m_state.context.currentPeriod = m_listed.period;
     auto* dialog =
-        new CorrectionDialog(m_state, CorrectionTarget{m_listed.date, m_listed.period, m_listed.subject}, this);
+        new CorrectionDialog(m_state, common::LessonKey{m_listed.date, m_listed.period, m_listed.subject}, this);
     m_dialog = dialog;
     connect(dialog, &QDialog::finished, this, [this] { refresh(); });
     dialog->show();

@@ -1,5 +1,6 @@
 #include "CorrectionDialog.h"
 #include "routines/RollgateState.h"
+#include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/WindowPlacement.h"
@@ -17,7 +18,7 @@ namespace {
 const QString kCaption = QStringLiteral("Velmora");
 }
 
-CorrectionDialog::CorrectionDialog(RollgateState& state, const CorrectionTarget& lesson, QWidget* parent)
+CorrectionDialog::CorrectionDialog(RollgateState& state, const common::LessonKey& lesson, QWidget* parent)
     : QDialog(parent), m_state(state), m_lesson(lesson)
 {
     setObjectName(QStringLiteral("出席訂正"));
@@ -195,7 +196,7 @@ void CorrectionDialog::record()
             const QTime periodEnd = m_lesson.period >= 0 && m_lesson.period <= common::kMaxPeriods
                                         ? m_state.context.periods.end[m_lesson.period]
                                         : QTime(0, 0, 0);
-            const CorrectionCheck check = CheckCorrectionTimes(m_entry->text(), m_exit->text(), periodEnd);
+            const common::CorrectionCheck check = common::checkCorrectionTimes(m_entry->text(), m_exit->text(), periodEnd);
             if (check.refusal) {
                 platform::showMessage(check.refusal->message, kCaption);
                 (check.refusal->exitBox ? m_exit : m_entry)->setFocus();

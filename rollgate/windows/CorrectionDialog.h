@@ -16,7 +16,7 @@ struct RollgateState;
 class CorrectionDialog : public QDialog {
     Q_OBJECT
 public:
-    CorrectionDialog(RollgateState& state, const CorrectionTarget& lesson, QWidget* parent = nullptr);
+    CorrectionDialog(RollgateState& state, const common::LessonKey& lesson, QWidget* parent = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -29,7 +29,7 @@ private:
     void deleteRow();
 
     RollgateState& m_state;
-    CorrectionTarget m_lesson;
+    common::LessonKey m_lesson;
     bool m_addMode = false;
     bool m_timeless = false;
     QString m_openedCardNo;

@@ -2,6 +2,7 @@
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace settings {
 
@@ -40,9 +41,9 @@ std::optional<TermSettings> loadTermSettings(const QSqlDatabase& master)
     if (!query.next())
         return std::nullopt;
     using platform::fieldText;
-    return TermSettings{fieldText(query, QStringLiteral("ksymd")), fieldText(query, QStringLiteral("keymd")),
-                        fieldText(query, QStringLiteral("ip")),    fieldText(query, QStringLiteral("idpass")),
-                        fieldText(query, QStringLiteral("Dir")),   fieldText(query, QStringLiteral("File"))};
+    return TermSettings{fieldText(query, common::col::ksymd), fieldText(query, common::col::keymd),
+                        fieldText(query, common::col::ip),    fieldText(query, common::col::idpass),
+                        fieldText(query, common::col::Dir),   fieldText(query, common::col::File)};
 }
 
 bool saveTermSettings(const QSqlDatabase& master, const TermSettings& values)

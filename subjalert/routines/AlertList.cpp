@@ -5,6 +5,7 @@
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 #include <QHash>
+#include "common/schema/Names.h"
 
 namespace subjalert {
 
@@ -103,6 +104,22 @@ std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
         row.tally.attended = numberOrZero(platform::field(tallies, QStringLiteral("scnt")));
         if (row.tally.atRisk())
             bySubject[*found].push_back(std::move(row));
+    struct Subject {
+        QString code;
+        QString name;
+        double planned;
+        double minimum;
+    };
+    std::vector<Subject> subjects;
+    {
+        QSqlQuery query = platform::runSql(
+            context.master,
+            QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
+        while (query.next())
+            subjects.push_back({platform::fieldText(query, common::col::KMNO),
+                                platform::fieldText(query, common::col::KMNA),
+                                numberOrZero(platform::field(query, common::col::KMtani)),
+                                numberOrZero(platform::field(query, common::col::KMsaitei))});
     }
 
     std::vector<AlertRow> rows;

@@ -1,8 +1,8 @@
 #include "SubjectImport.h"
+#include "common/ImportFile.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/TextFile.h"
 #include "platform/Values.h"
 
 #include <QFile>
@@ -63,26 +63,22 @@ QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectR
     QSet<QString> seen;
     // A blank line is refused once a subject follows it, or at the end of a file that holds subjects.
     int firstBlank = 0;
-    for (int number = 1; !file.atEnd(); ++number) {
-        // readLine keeps one byte of its size for a terminating NUL.
-        QByteArray bytes = file.readLine(kMaxSubjectLineBytes + 1);
-        if (!bytes.endsWith('\n') && !file.atEnd())
+    common::ImportLineReader reader(file, kMaxSubjectLineBytes);
+    for (common::ImportLine line = reader.next(); line.status != common::ImportLine::Status::End;
+         line = reader.next()) {
+        const int number = line.number;
+        if (line.status == common::ImportLine::Status::TooLong)
             return atLine(number, QStringLiteral("行が長すぎます"));
-        if (bytes.endsWith('\n'))
-            bytes.chop(1);
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        const std::optional<QString> text = platform::decodeCp932(bytes);
-        if (!text)
+        if (line.status == common::ImportLine::Status::WrongEncoding)
             return atLine(number, QStringLiteral("文字を読み取れません"));
-        if (text->trimmed().isEmpty()) {
+        if (line.text.trimmed().isEmpty()) {
             if (firstBlank == 0)
                 firstBlank = number;
             continue;
         }
         if (firstBlank != 0)
             return atLine(firstBlank, QStringLiteral("科目と科目名がありません"));
-        const QStringList fields = text->split(QLatin1Char(','));
+        const QStringList fields = line.text.split(QLatin1Char(','));
         if (const QString fault = fieldFault(fields); !fault.isEmpty())
             return atLine(number, fault);
         if (seen.contains(fields.at(0)))

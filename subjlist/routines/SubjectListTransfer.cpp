@@ -5,6 +5,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/TextFile.h"
+#include "common/schema/Names.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,7 +17,7 @@ namespace {
 QString terminalsRoot(const QSqlDatabase& master)
 {
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT File FROM 期"));
-    return query.next() ? platform::fieldText(query, QStringLiteral("File")) : QString();
+    return query.next() ? platform::fieldText(query, common::col::File) : QString();
 }
 
 bool liesInside(const QString& canonicalFolder, const QString& canonicalRoot)
@@ -36,8 +37,8 @@ QStringList subjectListLines(const QSqlDatabase& master)
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist ORDER BY KMNO"));
     QStringList lines;
     while (query.next())
-        lines << platform::fieldText(query, QStringLiteral("KMNO")) + QLatin1Char('-')
-                     + platform::fieldText(query, QStringLiteral("KMNA"));
+        lines << platform::fieldText(query, common::col::KMNO) + QLatin1Char('-')
+                     + platform::fieldText(query, common::col::KMNA);
     return lines;
 }
 

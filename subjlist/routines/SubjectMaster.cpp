@@ -2,6 +2,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -12,8 +13,8 @@ namespace {
 
 SubjectRow rowOf(const QSqlQuery& query)
 {
-    return {platform::fieldText(query, QStringLiteral("KMNO")), platform::field(query, QStringLiteral("KMNA")),
-            platform::field(query, QStringLiteral("KMtani")), platform::field(query, QStringLiteral("KMsaitei"))};
+    return {platform::fieldText(query, common::col::KMNO), platform::field(query, common::col::KMNA),
+            platform::field(query, common::col::KMtani), platform::field(query, common::col::KMsaitei)};
 }
 
 // A typed number box: the number when the whole text reads as one, else 0.

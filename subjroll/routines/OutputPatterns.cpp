@@ -1,6 +1,7 @@
 #include "OutputPatterns.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 #include <cmath>
 
 namespace subjroll {
@@ -13,8 +14,8 @@ const QString kPatternColumns =
 OutputPattern patternOf(const QSqlQuery& query)
 {
     OutputPattern pattern;
-    pattern.number = platform::field(query, QStringLiteral("pt_no")).toInt();
-    pattern.name = platform::fieldText(query, QStringLiteral("pt_name"));
+    pattern.number = platform::field(query, common::col::pt_no).toInt();
+    pattern.name = platform::fieldText(query, common::col::pt_name);
     for (int i = 0; i < 5; ++i)
         pattern.texts[i] = platform::fieldText(query, QStringLiteral("pt_%1").arg(i));
     for (int i = 0; i < 3; ++i)
@@ -39,7 +40,7 @@ QStringList patternPickerItems(const QSqlDatabase& master)
     QStringList items;
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT pt_no, pt_name FROM 外部出力パターン ORDER BY pt_no"));
     while (query.next())
-        items << platform::fieldText(query, QStringLiteral("pt_no")) + u'-' + platform::fieldText(query, QStringLiteral("pt_name"));
+        items << platform::fieldText(query, common::col::pt_no) + u'-' + platform::fieldText(query, common::col::pt_name);
     return items;
 }
 
@@ -87,7 +88,7 @@ QString spareFieldCaption(const QSqlDatabase& master)
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT yobin FROM 期"));
     if (!query.next())
         return QStringLiteral("予備");
-    return platform::fieldText(query, QStringLiteral("yobin"));
+    return platform::fieldText(query, common::col::yobin);
 }
 
 std::array<QString, 3> defaultHeadings(const QSqlDatabase& master)
@@ -95,8 +96,8 @@ std::array<QString, 3> defaultHeadings(const QSqlDatabase& master)
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT h1, h2, h3 FROM 期"));
     if (!query.next())
         return {};
-    return {platform::fieldText(query, QStringLiteral("h1")), platform::fieldText(query, QStringLiteral("h2")),
-            platform::fieldText(query, QStringLiteral("h3"))};
+    return {platform::fieldText(query, common::col::h1), platform::fieldText(query, common::col::h2),
+            platform::fieldText(query, common::col::h3)};
 }
 
 void storePattern(const QSqlDatabase& master, const OutputPattern& pattern)

@@ -1,4 +1,5 @@
 #include "PatternCsv.h"
+#include "common/StudentNames.h"
 #include "AttendanceMarks.h"
 #include "OutputPatterns.h"
 #include "SubjectTally.h"
@@ -38,7 +39,7 @@ QStringList patternCsvLines(SubjrollState& state, const OutputPattern& pattern, 
     for (const TallyRow& tally : tallies) {
         const bool registered = registrations.isRegistered(tally.number);
         const auto student = students.find(tally.number);
-        QStringList fields{tally.number, student ? student->name : kMissingStudentName,
+        QStringList fields{tally.number, student ? student->name : common::kMissingStudentName,
                            student ? student->spare : QString()};
         for (int i = 0; i < dates.size(); ++i)
             fields << slotText(pattern, tally.shuseki[static_cast<size_t>(i)], registered);

@@ -1,4 +1,5 @@
 #include "SubjectCsv.h"
+#include "common/StudentNames.h"
 #include "SubjectReview.h"
 #include "common/CsvFields.h"
 #include "common/CsvSaveDialog.h"
@@ -25,7 +26,7 @@ QStringList subjectCsvLines(SubjrollState& state, const QString& subject, const 
     for (const TallyRow& tally : tallies) {
         const bool registered = registrations.isRegistered(tally.number);
         const auto student = students.find(tally.number);
-        QStringList fields{tally.number, student ? student->name : kMissingStudentName};
+        QStringList fields{tally.number, student ? student->name : common::kMissingStudentName};
         for (int i = 0; i < dates.size(); ++i) {
             const QVariant& slot = tally.shuseki[static_cast<size_t>(i)];
             fields << markText(registered ? markOfSlot(slot) : markOfUnregisteredSlot(slot));

@@ -1,5 +1,7 @@
 #include "SubjectReview.h"
+#include "common/StudentNames.h"
 #include "platform/Database.h"
+#include "common/schema/Names.h"
 
 namespace subjroll {
 
@@ -41,7 +43,7 @@ std::vector<ReviewRow> loadReviewRows(const common::AppContext& context, const Q
         ReviewRow row;
         row.number = platform::fieldText(query, QStringLiteral("regno"));
         row.hasTally = !platform::field(query, QStringLiteral("tallyno")).isNull();
-        row.attended = cellValue(platform::field(query, QStringLiteral("scnt"))).value_or(0);
+        row.attended = cellValue(platform::field(query, common::col::scnt)).value_or(0);
         for (int i = 0; i < marked; ++i)
             row.marks[i] = markOfSlot(platform::field(query, slotColumn(i + 1)));
         rows.push_back(std::move(row));
@@ -49,7 +51,7 @@ std::vector<ReviewRow> loadReviewRows(const common::AppContext& context, const Q
     StudentLookup students(context.master);
     for (ReviewRow& row : rows) {
         const auto student = students.find(row.number);
-        row.name = student ? student->name : kMissingStudentName;
+        row.name = student ? student->name : common::kMissingStudentName;
     }
     return rows;
 }

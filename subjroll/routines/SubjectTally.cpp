@@ -1,6 +1,7 @@
 #include "SubjectTally.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace subjroll {
 
@@ -75,8 +76,8 @@ std::vector<TallyRow> readTallyRows(const QSqlDatabase& attendance, const QStrin
         {subject, static_cast<int>(TallyKind::StudentTally)});
     std::vector<TallyRow> rows;
     while (query.next())
-        rows.push_back({platform::fieldText(query, QStringLiteral("Gno")), platform::field(query, QStringLiteral("jcnt")),
-                        platform::field(query, QStringLiteral("scnt")), readSlots(query)});
+        rows.push_back({platform::fieldText(query, common::col::Gno), platform::field(query, common::col::jcnt),
+                        platform::field(query, common::col::scnt), readSlots(query)});
     return rows;
 }
 
@@ -99,8 +100,8 @@ std::optional<StudentLookup::Student> StudentLookup::find(const QString& number)
     platform::execPrepared(m_query, {number});
     std::optional<Student> student;
     if (m_query.next())
-        student = Student{platform::fieldText(m_query, QStringLiteral("gname")),
-                          platform::fieldText(m_query, QStringLiteral("yobi1"))};
+        student = Student{platform::fieldText(m_query, common::col::gname),
+                          platform::fieldText(m_query, common::col::yobi1)};
     m_query.finish();
     return student;
 }

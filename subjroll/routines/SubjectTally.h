@@ -12,8 +12,6 @@
 // What subjroll reads of one subject: its lesson list, its students' tallies, registrations and names.
 namespace subjroll {
 
-inline const QString kMissingStudentName = QStringLiteral("＊＊　＊＊");
-
 using LessonSlots = std::array<QVariant, common::stats::kMaxLessonsPerSubject>; // [0] is shuseki1
 
 // The subject's lesson-list row (kbn 0): the date of every slot.

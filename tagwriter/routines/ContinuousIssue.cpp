@@ -4,6 +4,7 @@
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace tagwriter {
 
@@ -18,8 +19,8 @@ std::optional<common::StudentEntry> nextStudent(const QSqlDatabase& master, cons
     QSqlQuery query = platform::runSql(master, sql, {bound});
     if (!query.next())
         return std::nullopt;
-    return common::StudentEntry{platform::fieldText(query, QStringLiteral("Gno")),
-                                platform::fieldText(query, QStringLiteral("gname"))};
+    return common::StudentEntry{platform::fieldText(query, common::col::Gno),
+                                platform::fieldText(query, common::col::gname)};
 }
 
 } // namespace

@@ -63,7 +63,7 @@ bool runFields(common::AppContext& context, const QStringList& f)
     }
     if (kind == QLatin1String("correct")) {
         const auto picked = dayroll::ReadPickerText(dayroll::JudgementPickerItems().at(f.at(5).toInt()));
-        return dayroll::CorrectByHand(context, dayroll::Lesson{f.at(3), f.at(1), f.at(2).toInt()}, f.at(4), *picked);
+        return dayroll::CorrectByHand(context, dayroll::LessonKey{f.at(1), f.at(2).toInt(), f.at(3)}, f.at(4), *picked);
     }
     if (kind == QLatin1String("chosen")) {
         rollgate::RollgateState state;

@@ -98,7 +98,7 @@ TEST_P(CorrectionEqualityTest, RandomCorrectionsLeaveTheStatisticsOfADirectAuthe
         for (int step = 0; step < 60; ++step) {
             const size_t index = 1 + static_cast<size_t>(pick(static_cast<int>(lessons.size()) - 1));
             PlannedLesson& lesson = lessons[index];
-            const Lesson key = this->lesson(lesson.period, kSubject, lesson.date);
+            const LessonKey key = this->lesson(lesson.period, kSubject, lesson.date);
             const QStringList cards = lesson.authenticated ? cardsOf(lesson) : QStringList();
             const QString student = students[pick(static_cast<int>(students.size()))];
             // Corrections, deletions and additions twice as often as the rest.

@@ -183,39 +183,6 @@ TEST_P(CorrectionTest, AFailedCorrectionStoresNothing)
     EXPECT_EQ(statistics(), before);
 }
 
-TEST_P(CorrectionTest, TimeChecks)
-{
-    const QTime end(9, 40, 0);
-    const struct {
-        const char* entry;
-        const char* exit;
-        const char* refusal; // empty when accepted
-        bool exitBox;
-        const char* storedExit;
-    } cases[] = {
-        {"8:45", "0:00:00", "", false, ""},
-        {"8:45", "00:00:00", "", false, ""},
-        {"2026/6/15 8:45:10", "", "", false, ""},
-        {"8:45", "9:39:59", "", false, "09:39:59"},
-        {"8:45", "9:40", "時間を正しく入力してください。9:40:00まで", true, ""},
-        {"8:45", "8:45", "時間を正しく入力してください。", true, ""},
-        {"8:45", "xx", "時間を正しく入力してください。", true, ""},
-        {"", "9:00", "時間を正しく入力してください。", false, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.entry) + " / " + c.exit);
-        const TimeCheck check = CheckTimes(QString::fromUtf8(c.entry), QString::fromUtf8(c.exit), end);
-        if (*c.refusal) {
-            ASSERT_TRUE(check.refusal);
-            EXPECT_EQ(check.refusal->message, QString::fromUtf8(c.refusal));
-            EXPECT_EQ(check.refusal->exitBox, c.exitBox);
-        } else {
-            ASSERT_TRUE(check.times);
-            EXPECT_EQ(check.times->exit.value_or(QString()), QString::fromUtf8(c.storedExit));
-        }
-    }
-}
-
 VELMORA_ON_BOTH_ENGINES(CorrectionTest);
 
 // A card's touch deleted from today's first lesson of KA, against a school where the touch never happened.

@@ -1,4 +1,5 @@
 #include "DayrollFixture.h"
+#include "CorrectionTimeCases.h"
 #include "RecordingStarter.h"
 #include "WindowTesting.h"
 #include "common/FolderMemory.h"
@@ -540,6 +541,25 @@ TEST_P(DayReviewWindowTest, EndStartsTheLauncherAndLeavesAnOpenDialog)
     EXPECT_EQ(starter.started, QStringList{"menu"});
     EXPECT_EQ(windowtesting::openTopLevelWindow(QStringLiteral("出席確認")), nullptr);
     EXPECT_NE(dialog(), nullptr);
+}
+
+TEST_P(DayReviewWindowTest, CorrectionPassesTheTableOfCorrectionTimes)
+{
+    authenticatedLesson();
+    correctiontimes::passEveryCase(
+        dialogs.messages,
+        [&](const correctiontimes::Case& c) -> QWidget* {
+            windowtesting::closeAllWindows();
+            platform::runSql(ctx.attendance, QStringLiteral("UPDATE 出席認証データ SET Stime = ?, Etime = ? WHERE Sgno = ?"),
+                             {correctiontimes::kRowEntry, correctiontimes::kRowExit, QStringLiteral("1001")});
+            open();
+            // The window loads the period times as it starts.
+            state.context.periods.end[1] = c.periodEnd;
+            choose();
+            clickRow(column(1).indexOf(QStringLiteral("1001")));
+            return dialog();
+        },
+        [&](const char* name) { return authColumn(QStringLiteral("1001"), name).toString(); });
 }
 
 VELMORA_ON_BOTH_ENGINES(DayReviewWindowTest);

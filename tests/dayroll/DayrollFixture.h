@@ -18,9 +18,9 @@ protected:
     static constexpr int kToday = 31; // day index of kDate
     static constexpr int kNone = -1;  // an empty cell
 
-    dayroll::Lesson lesson(int period = 1, const QString& subject = kSubject, const QString& date = kDate) const
+    dayroll::LessonKey lesson(int period = 1, const QString& subject = kSubject, const QString& date = kDate) const
     {
-        return {subject, date, period};
+        return {date, period, subject};
     }
 
     void addSubject(const QString& code, const QString& name);

@@ -3,6 +3,7 @@
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
+#include "common/schema/Names.h"
 
 namespace timetabler {
 
@@ -22,8 +23,8 @@ QStringList LoadSubjectItems(const QSqlDatabase& master)
     QStringList items;
     QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist"));
     while (query.next())
-        items << pickerItem(platform::fieldText(query, QStringLiteral("KMNO")),
-                            platform::fieldText(query, QStringLiteral("KMNA")));
+        items << pickerItem(platform::fieldText(query, common::col::KMNO),
+                            platform::fieldText(query, common::col::KMNA));
     return items;
 }
 
@@ -64,7 +65,7 @@ PeriodTexts LoadWeekday(const QSqlDatabase& master, int weekday)
         return items;
     QStringList codes;
     for (int period = 1; period <= kPeriods; ++period)
-        codes << platform::fieldText(row, QStringLiteral("%1jikmno").arg(period));
+        codes << platform::fieldText(row, common::col::timetablePeriod(period));
     row.finish();
 
     for (int period = 1; period <= kPeriods; ++period) {
@@ -75,8 +76,8 @@ PeriodTexts LoadWeekday(const QSqlDatabase& master, int weekday)
         QSqlQuery subject =
             platform::runSql(master, QStringLiteral("SELECT KMNO, KMNA FROM Subjlist WHERE KMNO = ?"), {code});
         if (subject.next())
-            items[period - 1] = pickerItem(platform::fieldText(subject, QStringLiteral("KMNO")),
-                                           platform::fieldText(subject, QStringLiteral("KMNA")));
+            items[period - 1] = pickerItem(platform::fieldText(subject, common::col::KMNO),
+                                           platform::fieldText(subject, common::col::KMNA));
     }
     return items;
 }

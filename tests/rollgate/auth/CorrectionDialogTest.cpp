@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "CorrectionTimeCases.h"
 #include <QLabel>
 
 using platform::Answer;
@@ -148,6 +149,23 @@ TEST_P(CorrectionDialogTest, EmptyCardCellOpensNothingAndCancelWritesNothing)
     click("CancelButton", d);
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_EQ(raw("1001", "Stime").toString(), "08:45:00");
+}
+
+TEST_P(CorrectionDialogTest, PassesTheTableOfCorrectionTimes)
+{
+    correctiontimes::passEveryCase(
+        dialogs.messages,
+        [&](const correctiontimes::Case& c) -> QWidget* {
+            windowtesting::closeAllWindows();
+            platform::runSql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
+            addRaw(QStringLiteral("1001"), correctiontimes::kRowEntry, correctiontimes::kRowExit, 3,
+                   QStringLiteral("早退"));
+            state.context.periods.end[1] = c.periodEnd;
+            open();
+            clickRow(0);
+            return dialog();
+        },
+        [&](const char* column) { return raw(QStringLiteral("1001"), column).toString(); });
 }
 
 VELMORA_ON_BOTH_ENGINES(CorrectionDialogTest);

@@ -3,54 +3,6 @@
 
 using namespace rollgate;
 
-TEST(CorrectionTimes, RewritesAndRefusesAsTheDialogDoes)
-{
-    const QString untilEnd = QStringLiteral("時間を正しく入力してください。10:30:00まで");
-    struct Case {
-        const char* entry;
-        const char* exit;
-        QTime periodEnd;
-        const char* entryOut;   // nullptr: refused
-        const char* exitOut;    // nullptr: no exit time
-        QString refusal;
-        bool exitBox;
-    };
-    const QTime end(10, 30);
-    const Case cases[] = {
-        {"8:45", "", end, "08:45:00", nullptr, {}, false},
-        {"8:45", "9:5", end, "08:45:00", "09:05:00", {}, false},
-        {"2024/05/13", "", end, "00:00:00", nullptr, {}, false},
-        {"8:45", "0:00:00", end, "08:45:00", nullptr, {}, false},
-        {"8:45", "00:00:00", end, "08:45:00", nullptr, {}, false},
-        {"8:45", "10:29:59", end, "08:45:00", "10:29:59", {}, false},
-        {"abc", "", end, nullptr, nullptr, kBadTime, false},
-        {"", "", end, nullptr, nullptr, kBadTime, false},
-        {"8:45", "xyz", end, nullptr, nullptr, kBadTime, true},
-        {"8:45", "10:30", end, nullptr, nullptr, untilEnd, true},
-        {"9:00", "9:00", end, nullptr, nullptr, kBadTime, true},
-        {"9:10", "9:00", end, nullptr, nullptr, kBadTime, true},
-        {"17:00", "17:10", QTime(0, 0), nullptr, nullptr, QStringLiteral("時間を正しく入力してください。0:00:00まで"), true},
-        {"17:00", "", QTime(0, 0), "17:00:00", nullptr, {}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.entry) + " / " + c.exit);
-        const CorrectionCheck check = CheckCorrectionTimes(QString::fromUtf8(c.entry), QString::fromUtf8(c.exit), c.periodEnd);
-        if (!c.entryOut) {
-            ASSERT_TRUE(check.refusal);
-            EXPECT_FALSE(check.times);
-            EXPECT_EQ(check.refusal->message, c.refusal);
-            EXPECT_EQ(check.refusal->exitBox, c.exitBox);
-            continue;
-        }
-        ASSERT_TRUE(check.times);
-        EXPECT_EQ(check.times->entry, QString::fromUtf8(c.entryOut));
-        EXPECT_EQ(check.times->exit.has_value(), c.exitOut != nullptr);
-        if (c.exitOut) {
-            EXPECT_EQ(*check.times->exit, QString::fromUtf8(c.exitOut));
-        }
-    }
-}
-
 TEST(CorrectionPicker, JudgementTextsAndItems)
 {
     EXPECT_EQ(JudgementPickerItems(), (QStringList{"0-欠席", "1-出席", "2-遅刻", "3-早退", "4-遅早"}));
@@ -62,7 +14,6 @@ TEST(CorrectionPicker, JudgementTextsAndItems)
         EXPECT_EQ(PickerItemForJudgementText(QString::fromUtf8(text)), QString::fromUtf8(item)) << text;
     EXPECT_EQ(JudgementCodeOfPickerText(QStringLiteral("4-遅早")), 4);
     EXPECT_FALSE(JudgementCodeOfPickerText(QStringLiteral("遅刻")));
-    EXPECT_EQ(SystemTimeText(QTime(8, 45)), QStringLiteral("8:45:00"));
 }
 
 class TouchCorrection : public AuthTest {
@@ -74,7 +25,7 @@ protected:
                          .arg(columnName),
                      {card, kDate, 1, kSubject});
     }
-    const CorrectionTarget target{kDate, 1, kSubject};
+    const common::LessonKey target{kDate, 1, kSubject};
 };
 
 // The typed times replace the row's; the row is judged from them (period 1 starts 08:50).
