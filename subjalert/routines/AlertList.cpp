@@ -4,8 +4,8 @@
 #include "common/StudentNames.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
-#include <QHash>
 #include "common/schema/Names.h"
+#include <QHash>
 
 namespace subjalert {
 
@@ -42,10 +42,10 @@ std::vector<AlertSubject> loadAlertSubjects(const QSqlDatabase& master)
     QSqlQuery query = platform::runSql(
         master, QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
     while (query.next())
-        subjects.push_back({platform::fieldText(query, QStringLiteral("KMNO")),
-                            platform::fieldText(query, QStringLiteral("KMNA")),
-                            numberOrZero(platform::field(query, QStringLiteral("KMtani"))),
-                            numberOrZero(platform::field(query, QStringLiteral("KMsaitei")))});
+        subjects.push_back({platform::fieldText(query, common::col::KMNO),
+                            platform::fieldText(query, common::col::KMNA),
+                            numberOrZero(platform::field(query, common::col::KMtani)),
+                            numberOrZero(platform::field(query, common::col::KMsaitei))});
     return subjects;
 }
 
@@ -90,36 +90,20 @@ std::vector<AlertRow> BuildAlertList(const common::AppContext& context)
     std::vector<std::vector<AlertRow>> bySubject(subjects.size());
     QSqlQuery tallies = selectAlertTallies(context.attendance, subjects);
     while (tallies.next()) {
-        const auto found = subjectIndex.constFind(platform::fieldText(tallies, QStringLiteral("kamoku")));
+        const auto found = subjectIndex.constFind(platform::fieldText(tallies, common::col::kamoku));
         if (found == subjectIndex.constEnd())
             continue;
         const AlertSubject& subject = subjects[*found];
         AlertRow row;
-        row.studentNo = platform::fieldText(tallies, QStringLiteral("Gno"));
+        row.studentNo = platform::fieldText(tallies, common::col::Gno);
         row.subject = subject.code;
         row.subjectName = subject.name;
         row.tally.planned = subject.planned;
         row.tally.minimum = subject.minimum;
-        row.tally.held = numberOrZero(platform::field(tallies, QStringLiteral("jcnt")));
-        row.tally.attended = numberOrZero(platform::field(tallies, QStringLiteral("scnt")));
+        row.tally.held = numberOrZero(platform::field(tallies, common::col::jcnt));
+        row.tally.attended = numberOrZero(platform::field(tallies, common::col::scnt));
         if (row.tally.atRisk())
             bySubject[*found].push_back(std::move(row));
-    struct Subject {
-        QString code;
-        QString name;
-        double planned;
-        double minimum;
-    };
-    std::vector<Subject> subjects;
-    {
-        QSqlQuery query = platform::runSql(
-            context.master,
-            QStringLiteral("SELECT KMNO, KMNA, KMtani, KMsaitei FROM Subjlist WHERE KMsaitei > 0 ORDER BY KMNO"));
-        while (query.next())
-            subjects.push_back({platform::fieldText(query, common::col::KMNO),
-                                platform::fieldText(query, common::col::KMNA),
-                                numberOrZero(platform::field(query, common::col::KMtani)),
-                                numberOrZero(platform::field(query, common::col::KMsaitei))});
     }
 
     std::vector<AlertRow> rows;
