@@ -6,11 +6,7 @@ int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
     dayroll::DayrollState state;
-    auto* window = new dayroll::DayReviewWindow(state);
-    if (!window->start()) {
-        delete window;
+    if (!dayroll::startDayroll(state))
         return 1;
-    }
-    window->show();
     return app.exec();
 }

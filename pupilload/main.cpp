@@ -1,13 +1,11 @@
 #include "windows/ImportWindow.h"
-#include "common/ui/StartupFrame.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
     common::AppContext context;
-    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+    if (!pupilload::startPupilload(context))
         return 1;
-    pupilload::showImportWindow(context);
     return app.exec();
 }

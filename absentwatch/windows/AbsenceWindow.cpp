@@ -209,4 +209,16 @@ void AbsenceWindow::onRowClicked(int row)
     recordcard::showRecordCard(m_context, number->text(), this);
 }
 
+AbsenceWindow* startAbsentwatch(common::AppContext& context)
+{
+    auto* window = new AbsenceWindow(context);
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->load();
+    return window;
+}
+
 } // namespace absentwatch

@@ -477,4 +477,15 @@ bool DayReviewWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+DayReviewWindow* startDayroll(DayrollState& state)
+{
+    auto* window = new DayReviewWindow(state);
+    if (!window->start()) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
 } // namespace dayroll

@@ -60,4 +60,17 @@ void CompactionWindow::compact()
     }
 }
 
+CompactionWindow* startDbcompact(common::AppContext& context)
+{
+    auto* window = new CompactionWindow(context);
+    window->adjustSize();
+    // The connection files are read; no database is opened, so none is held while compacting.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::None)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
 } // namespace dbcompact

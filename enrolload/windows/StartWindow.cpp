@@ -123,4 +123,11 @@ StartWindow* showStartWindow(common::AppContext& context)
     return window;
 }
 
+StartWindow* startEnrolload(common::AppContext& context)
+{
+    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+        return nullptr;
+    return showStartWindow(context);
+}
+
 } // namespace enrolload

@@ -449,4 +449,16 @@ void ManualEntryWindow::end()
     QCoreApplication::quit();
 }
 
+ManualEntryWindow* startHandroll(HandrollState& state)
+{
+    auto* window = new ManualEntryWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->start();
+    window->show();
+    return window;
+}
+
 } // namespace handroll

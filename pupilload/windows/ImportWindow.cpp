@@ -213,4 +213,11 @@ ImportWindow* showImportWindow(common::AppContext& context)
     return window;
 }
 
+ImportWindow* startPupilload(common::AppContext& context)
+{
+    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+        return nullptr;
+    return showImportWindow(context);
+}
+
 } // namespace pupilload

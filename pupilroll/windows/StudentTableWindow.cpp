@@ -110,4 +110,16 @@ StudentTableWindow* showStudentTable(PupilrollState& state)
     return window;
 }
 
+StudentTableWindow* startPupilroll(PupilrollState& state)
+{
+    auto* window = new StudentTableWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->load();
+    return window;
+}
+
 } // namespace pupilroll

@@ -313,4 +313,12 @@ IntakeWindow* showIntakeScreen(RollgateState& state)
     return window;
 }
 
+IntakeWindow* startRollgate(RollgateState& state)
+{
+    // The intake screen centres itself when it is shown; here only the connections are opened.
+    if (!common::ui::runStartupFrame(nullptr, state.context, common::Needs::Both))
+        return nullptr;
+    return showIntakeScreen(state);
+}
+
 } // namespace rollgate

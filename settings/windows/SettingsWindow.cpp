@@ -161,4 +161,18 @@ void SettingsWindow::onSave()
     }
 }
 
+SettingsWindow* startSettings(common::AppContext& context)
+{
+    auto* window = new SettingsWindow(context);
+    window->adjustSize();
+    // Both connections: the settings live in the master database, the resets reach the attendance one too.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->load();
+    window->show();
+    return window;
+}
+
 } // namespace settings

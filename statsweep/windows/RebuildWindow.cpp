@@ -158,4 +158,16 @@ void RebuildWindow::finish()
     common::ui::endToLauncher(this);
 }
 
+RebuildWindow* startStatsweep(common::AppContext& context)
+{
+    auto* window = new RebuildWindow(context);
+    window->adjustSize();
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
+}
+
 } // namespace statsweep

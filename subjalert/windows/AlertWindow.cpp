@@ -139,4 +139,16 @@ void AlertWindow::exportAlertCsv()
     }
 }
 
+AlertWindow* startSubjalert(common::AppContext& context)
+{
+    auto* window = new AlertWindow(context);
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->load();
+    return window;
+}
+
 } // namespace subjalert

@@ -287,4 +287,16 @@ void ReviewWindow::onGridClicked(int row)
     m_openRecordCard(m_state.context, m_state.selectedStudentNo, this);
 }
 
+ReviewWindow* startSubjroll(SubjrollState& state)
+{
+    auto* window = new ReviewWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->load();
+    window->show();
+    return window;
+}
+
 } // namespace subjroll
