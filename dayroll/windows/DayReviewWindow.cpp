@@ -1,4 +1,5 @@
 #include "DayReviewWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/FailureReport.h"
 #include "AttendanceCorrectionDialog.h"
 #include "routines/AttendanceCorrection.h"
@@ -449,8 +450,8 @@ void DayReviewWindow::exportCsv()
             return;
         common::SaveFolder(m_state.context.master, common::DayCsv, path);
         WriteDayCsv(m_state.context, subject, *date, m_state.daySortOrder, path);
-    } catch (const platform::Failure&) {
-        platform::showMessage(QStringLiteral("ＣＳＶ出力できません "), kTitle);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(QStringLiteral("ＣＳＶ出力できません "), failure.message(), kTitle);
         return;
     }
     platform::showMessage(QStringLiteral("ＣＳＶ出力しました"), kTitle);

@@ -1,4 +1,5 @@
 #include "CompactionWindow.h"
+#include "common/ProgramLog.h"
 #include "common/DatabaseCompaction.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
@@ -49,7 +50,7 @@ void CompactionWindow::compact()
     } catch (const platform::Failure& failure) {
         QApplication::restoreOverrideCursor();
         setEnabled(true);
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     QApplication::restoreOverrideCursor();

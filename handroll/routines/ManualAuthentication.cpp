@@ -1,4 +1,5 @@
 #include "ManualAuthentication.h"
+#include "common/ProgramLog.h"
 #include "ManualJudgement.h"
 #include "common/Judgement.h"
 #include "common/stats/AttendanceStatus.h"
@@ -89,7 +90,7 @@ ManualAuthenticationOutcome authenticateManualLesson(const QSqlDatabase& attenda
             platform::showMessage(refusal);
         return outcome;
     } catch (const platform::Failure& failure) {
-        platform::showMessage(kAuthenticationFailedMessage + QLatin1Char('\n') + failure.message());
+        common::reportFailure(kAuthenticationFailedMessage + QLatin1Char('\n') + failure.message());
         return ManualAuthenticationOutcome::Failed;
     }
 }

@@ -1,4 +1,5 @@
 #include "ManualEntryWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/FailureReport.h"
 #include "AdditionDialog.h"
 #include "PhotoWindow.h"
@@ -178,7 +179,7 @@ void ManualEntryWindow::refresh()
         m_grid->setVisible(true);
         if (!m_refreshFailureTold) {
             m_refreshFailureTold = true;
-            platform::showMessage(failure.message(), kTitle);
+            common::reportFailure(failure.message(), kTitle);
         }
     }
     if (m_photo)

@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -131,7 +132,7 @@ void SettingsWindow::load()
         m_readerFolder->setText(stored->readerFolder);
         m_terminalsRoot->setPlainText(stored->terminalsRoot);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -157,7 +158,7 @@ void SettingsWindow::onSave()
     try {
         platform::showMessage(saveTermSettings(m_context.master, values) ? kSavedMessage : kNothingStoredMessage);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "SubjectCsv.h"
+#include "common/ProgramLog.h"
 #include "SubjectReview.h"
 #include "common/CsvFields.h"
 #include "common/CsvSaveDialog.h"
@@ -60,8 +61,8 @@ CsvExportEnd ExportSubjectCsv(SubjrollState& state, const QString& pickerText)
     const QStringList lines = subjectCsvLines(state, subject, list->leadingDates(), tallies);
     try {
         platform::writeTextFile(path, lines, platform::TextEncoding::Cp932);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kWriteFailedMessage);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kWriteFailedMessage, failure.message());
         return CsvExportEnd::WriteFailed;
     }
     platform::showMessage(kWrittenMessage);
