@@ -1,18 +1,13 @@
 #include "windows/AbsenceWindow.h"
-#include "common/ui/StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
-    // Lives as long as the program: the record card opened from the list may outlast the list window.
+    const common::ProgramLog log(QStringLiteral("absentwatch"));
     common::AppContext context;
-    auto* window = new absentwatch::AbsenceWindow(context);
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!absentwatch::startAbsentwatch(context))
         return 1;
-    }
-    window->show();
-    window->load();
     return app.exec();
 }

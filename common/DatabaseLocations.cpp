@@ -1,4 +1,5 @@
 #include "DatabaseLocations.h"
+#include "ProgramLog.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -52,7 +53,8 @@ QString readConnectionFile(const QString& path)
     QByteArray bytes;
     try {
         bytes = platform::readFileBytes(path);
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        logFailure(failure.message());
         throw platform::Failure(QStringLiteral("接続ファイル %1 を読めません").arg(name));
     }
     const auto text = platform::decodeCp932(bytes);

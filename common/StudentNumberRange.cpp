@@ -1,4 +1,5 @@
 #include "StudentNumberRange.h"
+#include "ProgramLog.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 #include "common/schema/Names.h"
@@ -22,8 +23,9 @@ RangeBoxOutcome LookUpFirstBox(const QSqlDatabase& master, const QString& text)
     std::optional<StudentEntry> student;
     try {
         student = FindStudent(master, text);
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
         // Read like a number that is not there: the box is emptied for another try.
+        logFailure(failure.message());
     }
     if (!student)
         return {{}, {}, RangeBox::First, {}};
@@ -37,7 +39,8 @@ RangeBoxOutcome LookUpLastBox(const QSqlDatabase& master, const QString& firstTe
     std::optional<StudentEntry> student;
     try {
         student = FindStudent(master, text);
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        logFailure(failure.message());
         return {{}, {}, RangeBox::Last, {}};
     }
     if (!student)

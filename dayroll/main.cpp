@@ -1,16 +1,14 @@
 #include "routines/DayrollState.h"
 #include "windows/DayReviewWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("dayroll"));
     dayroll::DayrollState state;
-    auto* window = new dayroll::DayReviewWindow(state);
-    if (!window->start()) {
-        delete window;
+    if (!dayroll::startDayroll(state))
         return 1;
-    }
-    window->show();
     return app.exec();
 }

@@ -1,13 +1,13 @@
 #include "windows/StartWindow.h"
-#include "common/ui/StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("enrolload"));
     common::AppContext context;
-    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+    if (!enrolload::startEnrolload(context))
         return 1;
-    enrolload::showStartWindow(context);
     return app.exec();
 }

@@ -1,17 +1,13 @@
 #include "windows/ManualEntryWindow.h"
-#include "common/ui/StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("handroll"));
     handroll::HandrollState state;
-    auto* window = new handroll::ManualEntryWindow(state);
-    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
-        delete window;
+    if (!handroll::startHandroll(state))
         return 1;
-    }
-    window->start();
-    window->show();
     return app.exec();
 }

@@ -1,18 +1,13 @@
 #include "windows/LauncherWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
-#include "common/ui/StartupFrame.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
-    auto* window = new menu::LauncherWindow;
+    const common::ProgramLog log(QStringLiteral("menu"));
     common::AppContext context;
-    window->adjustSize();
-    // The launcher opens no database, but a missing connection file still ends it as in every program.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::None, true, common::ui::OnStartFailure::End)) {
-        delete window;
+    if (!menu::startMenu(context))
         return 1;
-    }
-    window->show();
     return app.exec();
 }

@@ -2,8 +2,10 @@
 #include <curl/curl.h>
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 
@@ -107,14 +109,22 @@ size_t readFromSource(char* buffer, size_t size, size_t count, void* userdata)
     return static_cast<size_t>(n);
 }
 
+// The keep-alive of one step, and what it threw: an exception must not cross libcurl, so the step is given
+// up and the exception thrown again once libcurl has returned, with its own reason.
+struct KeepAliveCall {
+    std::function<void()>* keepAlive;
+    std::exception_ptr thrown;
+};
+
 int keepAliveCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
-    auto* keepAlive = static_cast<std::function<void()>*>(userdata);
+    auto* call = static_cast<KeepAliveCall*>(userdata);
     try {
-        if (*keepAlive)
-            (*keepAlive)();
+        if (*call->keepAlive)
+            (*call->keepAlive)();
     } catch (...) {
-        return 1; // an exception must not cross libcurl; give the step up instead
+        call->thrown = std::current_exception();
+        return 1;
     }
     return 0;
 }
@@ -123,7 +133,7 @@ int keepAliveCallback(void* userdata, curl_off_t, curl_off_t, curl_off_t, curl_o
 class Step {
 public:
     Step(const FtpLogin& login, const FtpTimeouts& timeouts, std::function<void()>* keepAlive)
-        : m_handle(curl_easy_init())
+        : m_handle(curl_easy_init()), m_keepAlive{keepAlive, nullptr}
     {
         if (!m_handle)
             throw FtpError(FtpError::Kind::Transfer, QStringLiteral("FTP: libcurl could not start"));
@@ -140,7 +150,7 @@ public:
         curl_easy_setopt(h, CURLOPT_TIMEOUT, static_cast<long>(timeouts.totalSeconds));
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, m_error);
         curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, keepAliveCallback);
-        curl_easy_setopt(h, CURLOPT_XFERINFODATA, keepAlive);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &m_keepAlive);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
         m_error[0] = '\0';
     }
@@ -152,6 +162,8 @@ public:
         m_url = url;
         curl_easy_setopt(m_handle.get(), CURLOPT_URL, m_url.constData());
         const CURLcode code = curl_easy_perform(m_handle.get());
+        if (m_keepAlive.thrown)
+            std::rethrow_exception(std::exchange(m_keepAlive.thrown, nullptr));
         if (code == CURLE_OK)
             return;
         // The URL holds no login, but name only the step and libcurl's reason.
@@ -167,6 +179,7 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     QByteArray m_url;
+    KeepAliveCall m_keepAlive;
     char m_error[CURL_ERROR_SIZE];
 };
 

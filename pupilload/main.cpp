@@ -1,13 +1,13 @@
 #include "windows/ImportWindow.h"
-#include "common/ui/StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("pupilload"));
     common::AppContext context;
-    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+    if (!pupilload::startPupilload(context))
         return 1;
-    pupilload::showImportWindow(context);
     return app.exec();
 }

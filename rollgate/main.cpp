@@ -1,15 +1,14 @@
 #include "routines/RollgateState.h"
 #include "windows/Navigation.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
-#include "common/ui/StartupFrame.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("rollgate"));
     rollgate::RollgateState state;
-    // The intake screen centres itself when it is shown; here only the connections are opened.
-    if (!common::ui::runStartupFrame(nullptr, state.context, common::Needs::Both))
+    if (!rollgate::startRollgate(state))
         return 1;
-    rollgate::showIntakeScreen(state);
     return app.exec();
 }

@@ -1,17 +1,13 @@
 #include "windows/RebuildWindow.h"
-#include "common/ui/StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("statsweep"));
     common::AppContext context;
-    auto* window = new statsweep::RebuildWindow(context);
-    window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!statsweep::startStatsweep(context))
         return 1;
-    }
-    window->show();
     return app.exec();
 }

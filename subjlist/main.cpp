@@ -1,20 +1,13 @@
 #include "windows/SubjectMasterWindow.h"
-#include "common/ui/StartupFrame.h"
-
+#include "common/ProgramLog.h"
 #include "common/ui/JapaneseApplication.h"
 
 int main(int argc, char* argv[])
 {
     common::ui::JapaneseApplication app(argc, argv);
+    const common::ProgramLog log(QStringLiteral("subjlist"));
     common::AppContext context;
-    auto* window = new subjlist::SubjectMasterWindow(context);
-    window->adjustSize();
-    // Subjlist works on the master database alone.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
-        delete window;
+    if (!subjlist::startSubjlist(context))
         return 1;
-    }
-    window->load();
-    window->show();
     return app.exec();
 }

@@ -1,4 +1,5 @@
 #include "AbsenceWindow.h"
+#include "common/ProgramLog.h"
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
@@ -89,7 +90,7 @@ void AbsenceWindow::load()
     try {
         threshold = ReadAbsenceThreshold(m_context.master);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (!threshold) {
@@ -121,7 +122,7 @@ void AbsenceWindow::fillAbsenceList(double threshold)
     try {
         rows = LoadAbsenceList(m_context, threshold);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     m_grid->setUpdatesEnabled(false);
@@ -147,7 +148,7 @@ void AbsenceWindow::changeAbsenceThreshold()
     try {
         outcome = ChangeAbsenceThreshold(m_context.master, typed);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     switch (outcome) {
@@ -176,7 +177,7 @@ void AbsenceWindow::exportAbsenceCsv()
     try {
         path = common::askCsvSavePath(m_context.master, common::AbsenceListCsv);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (path.isEmpty())
@@ -195,8 +196,8 @@ void AbsenceWindow::exportAbsenceCsv()
             return;
         WriteAbsenceCsv(path, rows);
         platform::showMessage(kCsvDone);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kCsvFailed);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kCsvFailed, failure.message());
     }
 }
 
@@ -207,6 +208,18 @@ void AbsenceWindow::onRowClicked(int row)
     if (!number || number->text().isEmpty())
         return;
     recordcard::showRecordCard(m_context, number->text(), this);
+}
+
+AbsenceWindow* startAbsentwatch(common::AppContext& context)
+{
+    auto* window = new AbsenceWindow(context);
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->load();
+    return window;
 }
 
 } // namespace absentwatch

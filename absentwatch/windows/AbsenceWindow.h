@@ -33,4 +33,9 @@ private:
     QTableWidget* m_grid = nullptr;     // MSFlexGrid1
 };
 
+// The program's start: the start-up frame, then the list shown and filled. Nothing comes back when the
+// start failed (the user has been told why). The context must outlive the program: a record card opened
+// from the list may outlast the list window.
+AbsenceWindow* startAbsentwatch(common::AppContext& context);
+
 } // namespace absentwatch

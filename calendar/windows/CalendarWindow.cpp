@@ -1,4 +1,5 @@
 #include "CalendarWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -165,7 +166,7 @@ void CalendarWindow::monthEntered()
     try {
         showSheet(ShowMonth(m_context.master, *year, *month));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
     }
 }
 
@@ -215,7 +216,7 @@ void CalendarWindow::save()
             SaveMonth(m_context.master, sheet);
         } catch (const platform::Failure& failure) {
             // The month stays on the sheet, so nothing the user clicked is lost.
-            platform::showMessage(failure.message(), kTitle);
+            common::reportFailure(failure.message(), kTitle);
             return;
         }
     } else {

@@ -1,4 +1,5 @@
 #include "CardprintWindow.h"
+#include "common/ProgramLog.h"
 #include "common/StudentNumberRange.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -93,7 +94,7 @@ void CardprintWindow::showCards()
     try {
         students = common::StudentsInRange(m_context.master, m_fgno->text(), m_tgno->text());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     QPrinter printer(QPrinter::HighResolution);

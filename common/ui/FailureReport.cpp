@@ -1,4 +1,5 @@
 #include "FailureReport.h"
+#include "common/ProgramLog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 
@@ -10,7 +11,7 @@ bool runReportingFailure(const std::function<void()>& action, const QString& tit
         action();
         return true;
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), title);
+        common::reportFailure(failure.message(), title);
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #include "ImportFileChoice.h"
+#include "common/ProgramLog.h"
 #include "common/FolderMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -14,7 +15,9 @@ void chooseImportFile(QLineEdit* box, const QSqlDatabase& master, int slot, cons
             return;
         box->setText(chosen);
         SaveFolder(master, slot, chosen);
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        // The click ends without a word, as a cancelled dialog does; the reason is kept in the log.
+        logFailure(failure.message());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "StartupFrame.h"
+#include "common/ProgramLog.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
 #include "platform/ProgramStarter.h"
@@ -44,7 +45,7 @@ bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool cen
     try {
         openProgramDatabases(context, needs);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         // Rather than leave the user with no window at all.
         if (onFailure == OnStartFailure::BackToLauncher)
             platform::startProgram(kLauncherProgram);

@@ -1,4 +1,5 @@
 #include "AttendanceCorrectionDialog.h"
+#include "common/ProgramLog.h"
 #include "routines/AttendanceCorrection.h"
 #include "common/AppContext.h"
 #include "common/ui/Controls.h"
@@ -168,7 +169,7 @@ void AttendanceCorrectionDialog::numberEntered()
     try {
         lookup = LookupStudent(m_state.context.master, m_cardNo->text().trimmed());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kCaption);
+        common::reportFailure(failure.message(), kCaption);
         return;
     }
     if (lookup.result == StudentLookupResult::NotRegistered) {
@@ -208,7 +209,7 @@ void AttendanceCorrectionDialog::store()
             storeFromTimes();
     } catch (const platform::Failure& failure) {
         // One unit of work: nothing of it was stored, and the dialog stays open to try again.
-        platform::showMessage(QStringLiteral("訂正できませんでした。") + QLatin1Char('\n') + failure.message(),
+        common::reportFailure(QStringLiteral("訂正できませんでした。") + QLatin1Char('\n') + failure.message(),
                               kCaption);
     }
 }
@@ -273,7 +274,7 @@ void AttendanceCorrectionDialog::deleteRow()
         try {
             DeleteAttendanceRow(m_state.context, m_request.lesson, m_request.cardNo);
         } catch (const platform::Failure& failure) {
-            platform::showMessage(QStringLiteral("削除できませんでした。") + QLatin1Char('\n') + failure.message(),
+            common::reportFailure(QStringLiteral("削除できませんでした。") + QLatin1Char('\n') + failure.message(),
                                   kCaption);
         }
     }

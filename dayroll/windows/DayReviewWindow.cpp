@@ -1,4 +1,5 @@
 #include "DayReviewWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/FailureReport.h"
 #include "AttendanceCorrectionDialog.h"
 #include "routines/AttendanceCorrection.h"
@@ -450,8 +451,8 @@ void DayReviewWindow::exportCsv()
             return;
         common::SaveFolder(m_state.context.master, common::DayCsv, path);
         WriteDayCsv(m_state.context, subject, *date, m_state.daySortOrder, path);
-    } catch (const platform::Failure&) {
-        platform::showMessage(QStringLiteral("ＣＳＶ出力できません "), kTitle);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(QStringLiteral("ＣＳＶ出力できません "), failure.message(), kTitle);
         return;
     }
     platform::showMessage(QStringLiteral("ＣＳＶ出力しました"), kTitle);
@@ -476,6 +477,17 @@ bool DayReviewWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+DayReviewWindow* startDayroll(DayrollState& state)
+{
+    auto* window = new DayReviewWindow(state);
+    if (!window->start()) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
 }
 
 } // namespace dayroll

@@ -60,4 +60,8 @@ private:
     QTableWidget* m_grid = nullptr; // MSFlexGrid1
 };
 
+// The program's start: the window's start-up, then the window. Nothing comes back when the start failed
+// (the user has been told why).
+DayReviewWindow* startDayroll(DayrollState& state);
+
 } // namespace dayroll

@@ -1,4 +1,5 @@
 #include "CompactionWindow.h"
+#include "common/ProgramLog.h"
 #include "common/DatabaseCompaction.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
@@ -49,7 +50,7 @@ void CompactionWindow::compact()
     } catch (const platform::Failure& failure) {
         QApplication::restoreOverrideCursor();
         setEnabled(true);
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     QApplication::restoreOverrideCursor();
@@ -58,6 +59,19 @@ void CompactionWindow::compact()
         platform::showMessage(QStringLiteral("終了しました "));
         common::ui::endToLauncher(this);
     }
+}
+
+CompactionWindow* startDbcompact(common::AppContext& context)
+{
+    auto* window = new CompactionWindow(context);
+    window->adjustSize();
+    // The connection files are read; no database is opened, so none is held while compacting.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::None)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
 }
 
 } // namespace dbcompact

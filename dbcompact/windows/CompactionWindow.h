@@ -16,4 +16,8 @@ private:
     common::AppContext& m_context;
 };
 
+// The program's start: the start-up frame (connection files only), then the window. Nothing comes back
+// when the start failed (the user has been told why).
+CompactionWindow* startDbcompact(common::AppContext& context);
+
 } // namespace dbcompact

@@ -1,4 +1,5 @@
 #include "RegistrationImport.h"
+#include "common/ProgramLog.h"
 #include "common/ImportFile.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -122,7 +123,7 @@ ImportEnd ImportRegistrations(const common::AppContext& context, const QString& 
         insertRegistrations(context.attendance, check.registrations);
         transaction.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(kRefusedMessage + QLatin1Char('\n') + failure.message());
+        common::reportFailure(kRefusedMessage + QLatin1Char('\n') + failure.message());
         return ImportEnd::Refused;
     }
     platform::showMessage(kImportedMessage);

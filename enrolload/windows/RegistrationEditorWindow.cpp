@@ -1,4 +1,5 @@
 #include "RegistrationEditorWindow.h"
+#include "common/ProgramLog.h"
 #include "common/AppContext.h"
 #include "common/SubjectPicker.h"
 #include "common/ui/Controls.h"
@@ -89,7 +90,7 @@ void RegistrationEditorWindow::load()
     try {
         m_subject->addItems(common::LoadSubjectMasterList(m_context.master));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_subject->setCurrentIndex(-1);
     initRegistrationGrid();
@@ -111,7 +112,7 @@ void RegistrationEditorWindow::onSubjectChosen()
         initRegistrationGrid();
         fillRegistrationGrid();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -167,7 +168,7 @@ void RegistrationEditorWindow::showStudentName()
             break;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -195,7 +196,7 @@ void RegistrationEditorWindow::onAdd()
         initRegistrationGrid();
         fillRegistrationGrid();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -217,7 +218,7 @@ void RegistrationEditorWindow::onCellClicked(int row, int column)
         score->setData(kDroppedScoreRole, registered ? QVariant() : value);
         score->setText(scoreText(value));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -300,7 +301,7 @@ void RegistrationEditorWindow::storeScore()
     try {
         end = StoreScore(m_context.attendance, subject(), number->text(), m_editor->text(), score);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (end == ScoreEnd::NotANumber)

@@ -1,4 +1,5 @@
 #include "StartWindow.h"
+#include "common/ProgramLog.h"
 #include "RegistrationEditorWindow.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
@@ -69,7 +70,7 @@ void StartWindow::load()
     try {
         m_switch->setChecked(readRegistrationSwitch(m_context.master).value_or(false));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -97,7 +98,7 @@ void StartWindow::onSwitchClicked(bool ticked)
     try {
         StoreRegistrationSwitch(m_context.master, ticked);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -121,6 +122,13 @@ StartWindow* showStartWindow(common::AppContext& context)
     platform::CenterForm(window);
     window->load();
     return window;
+}
+
+StartWindow* startEnrolload(common::AppContext& context)
+{
+    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+        return nullptr;
+    return showStartWindow(context);
 }
 
 } // namespace enrolload

@@ -1,5 +1,6 @@
 #pragma once
 #include <QPointer>
+#include "common/AppContext.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -35,5 +36,9 @@ private:
 
 // Makes the start window after the start-up frame, shows it and fills it.
 StartWindow* showStartWindow(common::AppContext& context);
+
+// The program's start: the start-up frame, then the start window shown and filled. Nothing comes back
+// when the start failed (the user has been told why).
+StartWindow* startEnrolload(common::AppContext& context);
 
 } // namespace enrolload

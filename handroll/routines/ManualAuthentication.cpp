@@ -1,4 +1,5 @@
 #include "ManualAuthentication.h"
+#include "common/ProgramLog.h"
 #include "ManualJudgement.h"
 #include "common/Judgement.h"
 #include "common/stats/AttendanceStatus.h"
@@ -97,7 +98,7 @@ ManualAuthenticationOutcome authenticateManualLesson(const QSqlDatabase& attenda
     } catch (const platform::Failure& failure) {
         told.add(notices);
         told.show();
-        platform::showMessage(kAuthenticationFailedMessage + QLatin1Char('\n') + failure.message());
+        common::reportFailure(kAuthenticationFailedMessage + QLatin1Char('\n') + failure.message());
         return ManualAuthenticationOutcome::Failed;
     }
 }

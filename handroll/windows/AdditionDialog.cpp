@@ -1,4 +1,5 @@
 #include "AdditionDialog.h"
+#include "common/ProgramLog.h"
 #include "routines/StudentAddition.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -92,7 +93,7 @@ bool AdditionDialog::numberEntered()
             return true;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kCaption);
+        common::reportFailure(failure.message(), kCaption);
     }
     return false;
 }
@@ -125,7 +126,7 @@ void AdditionDialog::ok()
             return;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kCaption);
+        common::reportFailure(failure.message(), kCaption);
     }
 }
 

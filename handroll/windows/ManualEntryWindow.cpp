@@ -1,4 +1,5 @@
 #include "ManualEntryWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/FailureReport.h"
 #include "AdditionDialog.h"
 #include "PhotoWindow.h"
@@ -178,7 +179,7 @@ void ManualEntryWindow::refresh()
         m_grid->setVisible(true);
         if (!m_refreshFailureTold) {
             m_refreshFailureTold = true;
-            platform::showMessage(failure.message(), kTitle);
+            common::reportFailure(failure.message(), kTitle);
         }
     }
     if (m_photo)
@@ -447,6 +448,18 @@ void ManualEntryWindow::end()
     if (m_photo)
         m_photo->close();
     QCoreApplication::quit();
+}
+
+ManualEntryWindow* startHandroll(HandrollState& state)
+{
+    auto* window = new ManualEntryWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->start();
+    window->show();
+    return window;
 }
 
 } // namespace handroll

@@ -65,4 +65,8 @@ private:
     QTableWidget* m_grid = nullptr; // MSFlexGrid1
 };
 
+// The program's start: the start-up frame, then the window with an unfinished lesson resumed. Nothing
+// comes back when the start failed (the user has been told why).
+ManualEntryWindow* startHandroll(HandrollState& state);
+
 } // namespace handroll

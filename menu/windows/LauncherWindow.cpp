@@ -1,4 +1,5 @@
 #include "LauncherWindow.h"
+#include "common/ui/StartupFrame.h"
 #include "common/ui/Controls.h"
 #include "menu/routines/LauncherPrograms.h"
 #include "platform/ProgramStarter.h"
@@ -62,6 +63,19 @@ void LauncherWindow::startAndClose(const QString& program)
     // When the program cannot be started the user has been told why, and the launcher stays open.
     if (platform::startProgram(program))
         close();
+}
+
+LauncherWindow* startMenu(common::AppContext& context)
+{
+    auto* window = new LauncherWindow();
+    window->adjustSize();
+    // The launcher opens no database, but a missing connection file still ends it as in every program.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::None, true, common::ui::OnStartFailure::End)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
 }
 
 } // namespace menu

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/AppContext.h"
 #include <QWidget>
 
 namespace menu {
@@ -12,5 +13,9 @@ public:
 private:
     void startAndClose(const QString& program);
 };
+
+// The program's start: the start-up frame (connection files only), then the launcher. Nothing comes back
+// when the start failed (the user has been told why); the launcher then just ends.
+LauncherWindow* startMenu(common::AppContext& context);
 
 } // namespace menu

@@ -1,4 +1,5 @@
 #include "PeriodlistWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -58,7 +59,7 @@ void PeriodlistWindow::load()
     try {
         showBoxes(LoadPeriodBoxes(m_context.master));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
     }
 }
 
@@ -139,7 +140,7 @@ void PeriodlistWindow::save()
     try {
         showBoxes(SavePeriodTimes(m_context.master, boxes));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
         return;
     }
     platform::showMessage(QStringLiteral("更新しました"), kTitle);

@@ -1,4 +1,5 @@
 #include "StudentImport.h"
+#include "common/ProgramLog.h"
 #include "StudentFiles.h"
 #include "common/ImportFile.h"
 #include "common/SubjectPicker.h"
@@ -173,7 +174,7 @@ ImportEnd ImportStudentsFull(const common::AppContext& context, const QString& p
         storeStudents(context.master, check.students);
         transaction.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return ImportEnd::Refused;
     }
     platform::showMessage(kImportedMessage);
@@ -208,7 +209,7 @@ ImportEnd ImportStudentsSimple(const common::AppContext& context, const QString&
         students.commit();
         registrations.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return ImportEnd::Refused;
     }
     platform::showMessage(kImportedMessage);

@@ -1,4 +1,5 @@
 #include "ImportWindow.h"
+#include "common/ProgramLog.h"
 #include "PreviewWindow.h"
 #include "StudentEditorWindow.h"
 #include "common/FolderMemory.h"
@@ -122,7 +123,7 @@ void ImportWindow::load()
     try {
         m_subject->addItems(common::LoadSubjectMasterList(m_context.master));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_subject->setCurrentIndex(-1);
     m_subject->setEditText(QString());
@@ -211,6 +212,13 @@ ImportWindow* showImportWindow(common::AppContext& context)
     platform::CenterForm(window);
     window->load();
     return window;
+}
+
+ImportWindow* startPupilload(common::AppContext& context)
+{
+    if (!common::ui::runStartupFrame(nullptr, context, common::Needs::Both))
+        return nullptr;
+    return showImportWindow(context);
 }
 
 } // namespace pupilload

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/TextFile.h"
 #include <QPointer>
+#include "common/AppContext.h"
 #include <QWidget>
 
 class QCheckBox;
@@ -50,5 +51,9 @@ private:
 
 // Makes the start-up window after the start-up frame, shows it and fills it.
 ImportWindow* showImportWindow(common::AppContext& context);
+
+// The program's start: the start-up frame, then the import window shown and filled. Nothing comes back
+// when the start failed (the user has been told why).
+ImportWindow* startPupilload(common::AppContext& context);
 
 } // namespace pupilload

@@ -1,4 +1,5 @@
 #include "StudentEditorWindow.h"
+#include "common/ProgramLog.h"
 #include "common/AppContext.h"
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
@@ -127,7 +128,7 @@ void StudentEditorWindow::load()
         initStudentGrid();
         fillStudentGrid();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -137,7 +138,7 @@ void StudentEditorWindow::refreshList()
         initStudentGrid();
         fillStudentGrid();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -189,7 +190,7 @@ void StudentEditorWindow::onStudentClicked(int row)
         m_gakka->setText(student->gakkacd);
         enterEditMode();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -213,7 +214,7 @@ void StudentEditorWindow::onSave()
             break;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     enterNewEntryMode();
@@ -226,7 +227,7 @@ void StudentEditorWindow::onDelete()
         if (!DeleteStudent(m_context, m_gno->text(), m_gakunen->text()))
             return;
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     enterNewEntryMode();
@@ -239,7 +240,7 @@ void StudentEditorWindow::onCaptionEntered()
         if (StoreSpareFieldCaption(m_context.master, m_caption->text()))
             m_yobi1->setFocus();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 

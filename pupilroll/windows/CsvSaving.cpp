@@ -1,4 +1,5 @@
 #include "CsvSaving.h"
+#include "common/ProgramLog.h"
 #include "routines/StudentTable.h"
 #include "routines/WindowDays.h"
 #include "common/CsvSaveDialog.h"
@@ -22,7 +23,7 @@ void saveCsv(common::AppContext& context, const QDate& windowStart, int folderSl
         common::SaveFolder(context.master, folderSlot, path);
         platform::showMessage(write(path) == ExportResult::Written ? kExportedMessage : kNoRowsToExportMessage);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 

@@ -1,4 +1,5 @@
 #include "StudentTableWindow.h"
+#include "common/ProgramLog.h"
 #include "CsvSaving.h"
 #include "MarksGrid.h"
 #include "SubjectMarksWindow.h"
@@ -62,7 +63,7 @@ void StudentTableWindow::load()
         drawMarksHeader(m_grid, m_state.windowStart, QStringLiteral("学籍番号"), QStringLiteral("　氏　名"));
         buildStudentTable();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -106,6 +107,18 @@ void StudentTableWindow::openSubjectView(int row)
 StudentTableWindow* showStudentTable(PupilrollState& state)
 {
     auto* window = new StudentTableWindow(state);
+    window->show();
+    window->load();
+    return window;
+}
+
+StudentTableWindow* startPupilroll(PupilrollState& state)
+{
+    auto* window = new StudentTableWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
     window->show();
     window->load();
     return window;

@@ -27,4 +27,8 @@ private:
 // Makes the list window on open connections, loads and shows it.
 StudentTableWindow* showStudentTable(PupilrollState& state);
 
+// The program's start: the start-up frame, then the list shown and filled. Nothing comes back when the
+// start failed (the user has been told why).
+StudentTableWindow* startPupilroll(PupilrollState& state);
+
 } // namespace pupilroll

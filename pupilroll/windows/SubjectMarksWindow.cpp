@@ -1,4 +1,5 @@
 #include "SubjectMarksWindow.h"
+#include "common/ProgramLog.h"
 #include "CsvSaving.h"
 #include "MarksGrid.h"
 #include "routines/SubjectMarks.h"
@@ -71,7 +72,7 @@ void SubjectMarksWindow::load()
         drawMarksHeader(m_grid, m_state.windowStart, QStringLiteral("科目"), QStringLiteral("　科目名"));
         buildSubjectMarks();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 

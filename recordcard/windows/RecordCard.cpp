@@ -1,4 +1,5 @@
 #include "RecordCard.h"
+#include "common/ProgramLog.h"
 #include "RecordCardWindow.h"
 #include "common/StudentNames.h"
 #include "platform/Dialogs.h"
@@ -34,7 +35,7 @@ void showRecordCard(common::AppContext& context, const QString& studentNumber, Q
     try {
         name = common::StudentNames(context.master).nameOf(studentNumber);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     CardSelection& selection = cardSelection();

@@ -1,4 +1,5 @@
 #include "RecordCardWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -191,7 +192,7 @@ void RecordCardWindow::openForSelection()
         loadEntry();
         loadSubjectSummary();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -297,7 +298,7 @@ bool RecordCardWindow::saveBeforeLeavingEntry()
     try {
         loadEntryHistory();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     return true;
 }
@@ -313,7 +314,7 @@ void RecordCardWindow::newEntry()
     try {
         loadEntry();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_title->setFocus();
 }
@@ -329,7 +330,7 @@ void RecordCardWindow::onHistoryClicked(int row)
     try {
         loadEntry();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_title->setFocus();
 }
@@ -349,7 +350,7 @@ void RecordCardWindow::lookupQuestions()
         if (const std::optional<int> number = platform::values::toWholeNumber(text))
             texts = LoadQuestionSet(m_context.master, *number);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (!texts) {
@@ -414,7 +415,7 @@ bool RecordCardWindow::saveShownEntry()
             return true;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     return false;
 }

@@ -1,4 +1,5 @@
 #include "ChosenFileImport.h"
+#include "common/ProgramLog.h"
 #include "ReaderLines.h"
 #include "RejectedLines.h"
 #include "RollgateState.h"
@@ -72,8 +73,8 @@ FileCheckEnd CheckIntakeFile(RollgateState& state, const QString& path)
     std::vector<RawLine> lines;
     try {
         lines = splitLines(platform::readFileBytes(path));
-    } catch (const platform::Failure&) {
-        platform::showMessage(kNoSuchFileMessage);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kNoSuchFileMessage, failure.message());
         return FileCheckEnd::NoSuchFile;
     }
     for (const RawLine& line : lines) {
@@ -177,7 +178,7 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
             common::RejudgeLateness(context, lastDate, *period, *limit);
         transaction.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return ChosenImportEnd::Stopped;
     }
 
@@ -192,7 +193,7 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
             keepRejectedLines(rejected);
             platform::showMessage(rejectedLinesMessage(static_cast<int>(rejected.size())));
         } catch (const platform::Failure& failure) {
-            platform::showMessage(failure.message());
+            common::reportFailure(failure.message());
         }
     }
     platform::showMessage(kChosenImportDoneMessage);

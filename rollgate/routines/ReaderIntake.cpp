@@ -1,4 +1,5 @@
 #include "ReaderIntake.h"
+#include "common/ProgramLog.h"
 #include "RejectedLines.h"
 #include "RollgateState.h"
 #include "StoredReaderFiles.h"
@@ -364,8 +365,8 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
     try {
         files = common::GetFilesMostDeep(state.readerDataFolder, kReaderFileName);
         leftOvers = common::GetFilesMostDeep(state.readerDataFolder, kTakenFileName);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kCheckSettingsMessage);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kCheckSettingsMessage, failure.message());
         return {};
     }
     // The fetched copy of a reader file is not a terminal's file: reading it would record its touches twice.
@@ -388,7 +389,7 @@ IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, Tou
             takeFolderFile(path, state.context, lineReader, progress, result);
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(kFolderFileFailedMessage.arg(current, failure.message()));
+        common::reportFailure(kFolderFileFailedMessage.arg(current, failure.message()));
         return {};
     }
     result.end = IntakeEnd::Finished;
@@ -445,7 +446,7 @@ IntakeResult ImportReaderTouches(RollgateState& state, const QString& machineEnt
         lineReader.emplace(state.context, *format);
         ensureStoredReaderFiles(state.context.attendance);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return {};
     }
     if (machineEntry == kUsbWord)

@@ -1,4 +1,5 @@
 #include "TouchCorrection.h"
+#include "common/ProgramLog.h"
 #include "common/Judgement.h"
 #include "common/StudentLookup.h"
 #include "common/TouchRecording.h"
@@ -22,7 +23,8 @@ StudentLookup LookupStudentName(const QSqlDatabase& master, const QString& cardN
         }
         lookup.result = StudentLookupResult::Found;
         lookup.name = student->name;
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        common::logFailure(failure.message());
         lookup.result = StudentLookupResult::Failed;
     }
     return lookup;

@@ -1,4 +1,5 @@
 #include "ChosenFileImportWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/StartupFrame.h"
 #include "Navigation.h"
 #include "common/SubjectPicker.h"
@@ -71,7 +72,7 @@ void ChosenFileImportWindow::load()
     try {
         m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_subject->setCurrentIndex(-1);
 }

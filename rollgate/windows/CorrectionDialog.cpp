@@ -1,4 +1,5 @@
 #include "CorrectionDialog.h"
+#include "common/ProgramLog.h"
 #include "routines/RollgateState.h"
 #include "common/CorrectionTimes.h"
 #include "platform/Dialogs.h"
@@ -208,7 +209,7 @@ void CorrectionDialog::record()
         }
     } catch (const platform::Failure& failure) {
         // Nothing was stored: both recordings are one unit.
-        platform::showMessage(QStringLiteral("訂正できませんでした。") + QLatin1Char('\n') + failure.message(),
+        common::reportFailure(QStringLiteral("訂正できませんでした。") + QLatin1Char('\n') + failure.message(),
                               kCaption);
         return;
     }
@@ -221,7 +222,7 @@ void CorrectionDialog::deleteRow()
         try {
             DeleteTouchRow(m_state.context, m_openedCardNo, m_lesson);
         } catch (const platform::Failure& failure) {
-            platform::showMessage(QStringLiteral("削除できませんでした。") + QLatin1Char('\n') + failure.message(),
+            common::reportFailure(QStringLiteral("削除できませんでした。") + QLatin1Char('\n') + failure.message(),
                                   kCaption);
         }
     }

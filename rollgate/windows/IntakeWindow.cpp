@@ -1,4 +1,5 @@
 #include "IntakeWindow.h"
+#include "common/ProgramLog.h"
 #include "Navigation.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
@@ -153,7 +154,7 @@ void IntakeWindow::load()
         }
         common::LoadPeriodTimes(m_state.context);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     initLessonListGrid();
     refreshLessons();
@@ -179,7 +180,7 @@ void IntakeWindow::refreshLessons()
     } catch (const platform::Failure& failure) {
         if (!m_listFailureTold) {
             m_listFailureTold = true;
-            platform::showMessage(failure.message());
+            common::reportFailure(failure.message());
         }
         return;
     }
@@ -244,7 +245,7 @@ void IntakeWindow::onReaderIntake()
     try {
         result = ImportReaderTouches(m_state, m_machine->text(), *m_readers, progress);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     setCommandsEnabled(true);
     m_busy = false;
@@ -264,8 +265,9 @@ void IntakeWindow::onBrowse()
             m_lastChosenFile = chosen;
         m_file->setText(m_lastChosenFile);
         common::SaveFolder(m_state.context.master, common::IntakeFile, m_file->text());
-    } catch (const platform::Failure&) {
-        // A failing dialog ends the click without a word.
+    } catch (const platform::Failure& failure) {
+        // A failing dialog ends the click without a word; the reason is kept in the log.
+        common::logFailure(failure.message());
     }
 }
 
@@ -311,6 +313,14 @@ IntakeWindow* showIntakeScreen(RollgateState& state)
     platform::CenterForm(window);
     window->load();
     return window;
+}
+
+IntakeWindow* startRollgate(RollgateState& state)
+{
+    // The intake screen centres itself when it is shown; here only the connections are opened.
+    if (!common::ui::runStartupFrame(nullptr, state.context, common::Needs::Both))
+        return nullptr;
+    return showIntakeScreen(state);
 }
 
 } // namespace rollgate

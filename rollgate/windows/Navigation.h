@@ -13,4 +13,8 @@ IntakeWindow* showIntakeScreen(RollgateState& state);
 AuthenticationWindow* showAuthenticationScreen(RollgateState& state);
 ChosenFileImportWindow* showChosenFileImport(RollgateState& state);
 
+// The program's start: the start-up frame, then the intake screen. Nothing comes back when the start
+// failed (the user has been told why).
+IntakeWindow* startRollgate(RollgateState& state);
+
 } // namespace rollgate

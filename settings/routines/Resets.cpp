@@ -1,4 +1,5 @@
 #include "Resets.h"
+#include "common/ProgramLog.h"
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -52,7 +53,7 @@ ResetEnd runDataReset(const common::AppContext& context)
         clearTables(context.attendance, dataResetTables());
         transaction.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage(kDataResetFailed + QLatin1Char('\n') + failure.message());
+        common::reportFailure(kDataResetFailed + QLatin1Char('\n') + failure.message());
         return ResetEnd::Failed;
     }
     platform::showMessage(kDataResetDone);
@@ -74,7 +75,7 @@ ResetEnd runMasterReset(const common::AppContext& context)
         masterCommitted = true;
         attendanceWork.commit();
     } catch (const platform::Failure& failure) {
-        platform::showMessage((masterCommitted ? kRegistrationsResetFailed : kMasterResetFailed) + QLatin1Char('\n')
+        common::reportFailure((masterCommitted ? kRegistrationsResetFailed : kMasterResetFailed) + QLatin1Char('\n')
                               + failure.message());
         return ResetEnd::Failed;
     }

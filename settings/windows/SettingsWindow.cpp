@@ -1,4 +1,5 @@
 #include "SettingsWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -131,7 +132,7 @@ void SettingsWindow::load()
         m_readerFolder->setText(stored->readerFolder);
         m_terminalsRoot->setPlainText(stored->terminalsRoot);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -157,8 +158,22 @@ void SettingsWindow::onSave()
     try {
         platform::showMessage(saveTermSettings(m_context.master, values) ? kSavedMessage : kNothingStoredMessage);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
+}
+
+SettingsWindow* startSettings(common::AppContext& context)
+{
+    auto* window = new SettingsWindow(context);
+    window->adjustSize();
+    // Both connections: the settings live in the master database, the resets reach the attendance one too.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->load();
+    window->show();
+    return window;
 }
 
 } // namespace settings

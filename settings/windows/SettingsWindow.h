@@ -29,4 +29,8 @@ private:
     QPlainTextEdit* m_terminalsRoot = nullptr; // ffile
 };
 
+// The program's start: the start-up frame, then the window with the stored settings. Nothing comes back
+// when the start failed (the user has been told why).
+SettingsWindow* startSettings(common::AppContext& context);
+
 } // namespace settings

@@ -1,4 +1,5 @@
 #include "RebuildWindow.h"
+#include "common/ProgramLog.h"
 #include "routines/RebuildDate.h"
 #include "routines/StatisticsRebuild.h"
 #include "common/DatabaseCompaction.h"
@@ -145,17 +146,29 @@ void RebuildWindow::finish()
     try {
         common::CompactDatabases(m_context.masterConnectionString, m_context.attendanceConnectionString);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         // The statistics are rebuilt; the window stays for another try with its connections back.
         try {
             common::openProgramDatabases(m_context, common::Needs::Both);
         } catch (const platform::Failure& reopen) {
-            platform::showMessage(reopen.message());
+            common::reportFailure(reopen.message());
         }
         return;
     }
     platform::showMessage(kFinishedMessage);
     common::ui::endToLauncher(this);
+}
+
+RebuildWindow* startStatsweep(common::AppContext& context)
+{
+    auto* window = new RebuildWindow(context);
+    window->adjustSize();
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    return window;
 }
 
 } // namespace statsweep

@@ -33,4 +33,8 @@ private:
     bool m_running = false;
 };
 
+// The program's start: the start-up frame, then the window. Nothing comes back when the start failed
+// (the user has been told why).
+RebuildWindow* startStatsweep(common::AppContext& context);
+
 } // namespace statsweep

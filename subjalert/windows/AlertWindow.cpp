@@ -1,4 +1,5 @@
 #include "AlertWindow.h"
+#include "common/ProgramLog.h"
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/ui/Controls.h"
@@ -92,7 +93,7 @@ void AlertWindow::buildAlertList()
     try {
         rows = BuildAlertList(m_context);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     m_grid->setUpdatesEnabled(false);
@@ -125,7 +126,7 @@ void AlertWindow::exportAlertCsv()
     try {
         path = common::askCsvSavePath(m_context.master, common::AlertCsv);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (path.isEmpty())
@@ -134,9 +135,21 @@ void AlertWindow::exportAlertCsv()
         common::SaveFolder(m_context.master, common::AlertCsv, path);
         const int written = WriteAlertCsv(path, BuildAlertList(m_context));
         platform::showMessage(written == 0 ? kNoData : kCsvDone);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kCsvFailed);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kCsvFailed, failure.message());
     }
+}
+
+AlertWindow* startSubjalert(common::AppContext& context)
+{
+    auto* window = new AlertWindow(context);
+    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->show();
+    window->load();
+    return window;
 }
 
 } // namespace subjalert

@@ -27,4 +27,9 @@ private:
     QTableWidget* m_grid = nullptr; // MSFlexGrid1
 };
 
+// The program's start: the start-up frame, then the list shown and filled. Nothing comes back when the
+// start failed (the user has been told why). The context must outlive the program: a record card opened
+// from the list may outlast the list window.
+AlertWindow* startSubjalert(common::AppContext& context);
+
 } // namespace subjalert

@@ -1,4 +1,5 @@
 #include "SubjectListTransfer.h"
+#include "common/ProgramLog.h"
 #include "FileReplacement.h"
 #include "common/FileSearch.h"
 #include "platform/Database.h"
@@ -56,9 +57,9 @@ TransferReport TransferSubjectList(const QSqlDatabase& master)
         }
         touchFiles = common::GetFilesMostDeep(root, kTouchFileName);
         canonicalRoot = QFileInfo(root).canonicalFilePath();
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
         // A root folder that is not there is a settings matter like an empty one.
-        platform::showMessage(kCheckSettingsMessage);
+        common::reportFailureAs(kCheckSettingsMessage, failure.message());
         return report;
     }
     if (touchFiles.isEmpty()) {
@@ -70,7 +71,7 @@ TransferReport TransferSubjectList(const QSqlDatabase& master)
         contents = platform::encodeLines(subjectListLines(master), platform::TextEncoding::Cp932);
     } catch (const platform::Failure& failure) {
         report.end = TransferEnd::Refused;
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return report;
     }
 

@@ -254,4 +254,18 @@ void SubjectMasterWindow::onTransfer()
     guarded([this] { TransferSubjectList(m_context.master); });
 }
 
+SubjectMasterWindow* startSubjlist(common::AppContext& context)
+{
+    auto* window = new SubjectMasterWindow(context);
+    window->adjustSize();
+    // Subjlist works on the master database alone.
+    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
+        delete window;
+        return nullptr;
+    }
+    window->load();
+    window->show();
+    return window;
+}
+
 } // namespace subjlist

@@ -40,4 +40,8 @@ private:
     QTableWidget* m_grid = nullptr;    // MSFlexGrid1
 };
 
+// The program's start: the start-up frame, then the window with the subject list. Nothing comes back when
+// the start failed (the user has been told why).
+SubjectMasterWindow* startSubjlist(common::AppContext& context);
+
 } // namespace subjlist

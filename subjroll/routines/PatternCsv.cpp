@@ -1,5 +1,6 @@
 #include "PatternCsv.h"
 #include "common/StudentNames.h"
+#include "common/ProgramLog.h"
 #include "AttendanceMarks.h"
 #include "OutputPatterns.h"
 #include "SubjectTally.h"
@@ -83,8 +84,8 @@ CsvExportEnd ExportPatternCsv(SubjrollState& state, const QString& pickerText)
     const QStringList lines = patternCsvLines(state, *pattern, list->leadingDates(), tallies);
     try {
         platform::writeTextFile(path, lines, platform::TextEncoding::Utf16LE);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kWriteFailedMessage);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kWriteFailedMessage, failure.message());
         return CsvExportEnd::WriteFailed;
     }
     platform::showMessage(kWrittenMessage);

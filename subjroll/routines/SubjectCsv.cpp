@@ -1,5 +1,6 @@
 #include "SubjectCsv.h"
 #include "common/StudentNames.h"
+#include "common/ProgramLog.h"
 #include "SubjectReview.h"
 #include "common/CsvFields.h"
 #include "common/CsvSaveDialog.h"
@@ -61,8 +62,8 @@ CsvExportEnd ExportSubjectCsv(SubjrollState& state, const QString& pickerText)
     const QStringList lines = subjectCsvLines(state, subject, list->leadingDates(), tallies);
     try {
         platform::writeTextFile(path, lines, platform::TextEncoding::Cp932);
-    } catch (const platform::Failure&) {
-        platform::showMessage(kWriteFailedMessage);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kWriteFailedMessage, failure.message());
         return CsvExportEnd::WriteFailed;
     }
     platform::showMessage(kWrittenMessage);

@@ -1,4 +1,5 @@
 #include "PatternEditorWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
@@ -150,7 +151,7 @@ void PatternEditorWindow::ShowEditedPattern()
         if (const auto pattern = findPattern(m_state.context.master, m_state.selectedPatternNo))
             fillFromPattern(*pattern);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_delete->setVisible(m_state.selectedPatternNo != kStandardPattern);
 }
@@ -182,7 +183,7 @@ void PatternEditorWindow::LookupPattern()
                 m_headings[i]->setText(defaults[i]);
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         m_number->setFocus();
         return;
     }
@@ -201,7 +202,7 @@ void PatternEditorWindow::onSave()
     try {
         end = SavePattern(m_state.context.master, boxes);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (end.done)
@@ -215,7 +216,7 @@ void PatternEditorWindow::onDelete()
     try {
         end = DeletePattern(m_state.context.master, m_number->text());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (end.done)

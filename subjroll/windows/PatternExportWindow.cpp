@@ -1,4 +1,5 @@
 #include "PatternExportWindow.h"
+#include "common/ProgramLog.h"
 #include "Navigation.h"
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
@@ -91,7 +92,7 @@ void PatternExportWindow::LoadPatternList()
         m_pattern->setCurrentIndex(-1);
         m_pattern->setEditText(QString());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -102,7 +103,7 @@ void PatternExportWindow::RefreshPatternList()
     try {
         items = patternPickerItems(m_state.context.master);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     const QSignalBlocker quiet(m_pattern);
@@ -118,7 +119,7 @@ void PatternExportWindow::CheckPatternExists()
         if (anyPatternExists(m_state.context.master))
             return;
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     platform::showMessage(kNoPatternsMessage);
@@ -131,7 +132,7 @@ void PatternExportWindow::OpenPatternEditor()
     try {
         number = patternToOpen(m_state.context.master, pickerPatternNumber(m_pattern->currentText()));
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (!number) {
@@ -149,7 +150,7 @@ void PatternExportWindow::onExport()
     try {
         end = ExportPatternCsv(m_state, m_pattern->currentText());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     if (end == CsvExportEnd::NoPattern || end == CsvExportEnd::PatternMissing)

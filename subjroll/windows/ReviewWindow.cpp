@@ -1,4 +1,5 @@
 #include "ReviewWindow.h"
+#include "common/ProgramLog.h"
 #include "Navigation.h"
 #include "common/SubjectPicker.h"
 #include "common/ui/Controls.h"
@@ -146,7 +147,7 @@ void ReviewWindow::load()
         m_subject->addItems(common::LoadSubjectMasterList(m_state.context.master));
         m_subject->setCurrentIndex(-1);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
     m_state.reviewOrder = ReviewOrder::ByNumber;
 }
@@ -166,7 +167,7 @@ void ReviewWindow::InitSubjectGrid()
         try {
             headings = loadLessonHeadings(m_state.context, subject);
         } catch (const platform::Failure& failure) {
-            platform::showMessage(failure.message());
+            common::reportFailure(failure.message());
             return;
         }
         if (!headings) {
@@ -201,7 +202,7 @@ void ReviewWindow::BuildSubjectGrid()
     try {
         rows = loadReviewRows(m_state.context, subject, m_state.reviewOrder, m_state.heldLessonCount);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return;
     }
     // The header rows stay; every data row is written afresh.
@@ -269,7 +270,7 @@ void ReviewWindow::onSubjectCsv()
     try {
         ExportSubjectCsv(m_state, m_subject->currentText());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
     }
 }
 
@@ -285,6 +286,18 @@ void ReviewWindow::onGridClicked(int row)
     m_state.selectedStudentNo = number->text();
     m_state.selectedStudentName = name ? name->text() : QString();
     m_openRecordCard(m_state.context, m_state.selectedStudentNo, this);
+}
+
+ReviewWindow* startSubjroll(SubjrollState& state)
+{
+    auto* window = new ReviewWindow(state);
+    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
+        delete window;
+        return nullptr;
+    }
+    window->load();
+    window->show();
+    return window;
 }
 
 } // namespace subjroll

@@ -43,4 +43,8 @@ private:
     QTableWidget* m_grid = nullptr; // MSFlexGrid1
 };
 
+// The program's start: the start-up frame, then the review window with its subjects. Nothing comes back
+// when the start failed (the user has been told why).
+ReviewWindow* startSubjroll(SubjrollState& state);
+
 } // namespace subjroll

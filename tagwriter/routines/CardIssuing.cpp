@@ -1,4 +1,5 @@
 #include "CardIssuing.h"
+#include "common/ProgramLog.h"
 #include "ReaderSetting.h"
 #include "TagLayout.h"
 #include "common/StudentNumberRange.h"
@@ -58,7 +59,9 @@ void CardIssuing::closeReader()
         return;
     try {
         m_reader->CloseLink();
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        // The link is dropped all the same; the reason is kept in the log.
+        common::logFailure(failure.message());
     }
     m_reader.reset();
 }
@@ -121,7 +124,7 @@ CardIssuing::Registration CardIssuing::registerInto(const QString& expectedUid)
     try {
         student = common::FindStudent(m_master, number);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return Registration::CardNotWritten;
     }
     if (!student) {
@@ -164,8 +167,8 @@ CardIssuing::Registration CardIssuing::registerInto(const QString& expectedUid)
             platform::showMessage(kCannotUpdate);
             return Registration::Written;
         }
-    } catch (const platform::Failure&) {
-        platform::showMessage(kUidNotStored);
+    } catch (const platform::Failure& failure) {
+        common::reportFailureAs(kUidNotStored, failure.message());
         return Registration::Written;
     }
     try {
@@ -187,7 +190,7 @@ void CardIssuing::enterGno()
     try {
         student = common::FindStudent(m_master, screen.gno);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         screen.focus = Control::Gno;
         return;
     }

@@ -1,5 +1,6 @@
 // The continuous issue of CardIssuing: Command5 and the step that Timer1 runs each second.
 #include "CardIssuing.h"
+#include "common/ProgramLog.h"
 #include "common/StudentNumberRange.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
@@ -60,7 +61,7 @@ Ending CardIssuing::runIssueStep()
         student = m_lastIssuedGno.isEmpty() ? nextStudent(m_master, screen.fgno, false)
                                             : nextStudent(m_master, m_lastIssuedGno, true);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message());
+        common::reportFailure(failure.message());
         return Ending::Stay;
     }
     if (!student || platform::values::compareText(student->gno, screen.tgno) > 0) {

@@ -1,4 +1,5 @@
 #include "ReaderSetting.h"
+#include "common/ProgramLog.h"
 #include "platform/Failure.h"
 #include "platform/RfidReaderWriter.h"
 #include "platform/TextFile.h"
@@ -50,7 +51,8 @@ ReaderAddress readReaderAddress(const QString& programFolder)
     std::optional<QString> text;
     try {
         text = platform::decodeCp932(platform::readFileBytes(path));
-    } catch (const platform::Failure&) {
+    } catch (const platform::Failure& failure) {
+        common::logFailure(failure.message());
         throw platform::Failure(kReaderSettingMissing);
     }
     if (!text)

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 class RebuildWindowTest : public RebuildTest, protected windowtesting::OneWindowControls<> {
 protected:
@@ -102,6 +103,27 @@ TEST_P(RebuildWindowTest, EndReturnsToTheLauncher)
     click("bt_end");
     EXPECT_EQ(starter.started, QStringList{"menu"});
     EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// While the rebuild runs the window repaints (a timer gets its turn), but a second press of 更新 starts
+// nothing and the window does not close: the rebuild runs once.
+TEST_P(RebuildWindowTest, ASecondPressWhileTheRebuildRunsStartsNothing)
+{
+    authenticated("K1", "24/03/05", 1, "1001", 1);
+    open();
+    typeDate("2024/3/5", false);
+    int turnsWhileRunning = 0;
+    QTimer::singleShot(0, window, [&] {
+        ++turnsWhileRunning;
+        EXPECT_FALSE(control<QPushButton>("bt_koshin")->isEnabled());
+        EXPECT_FALSE(control<QPushButton>("bt_end")->isEnabled());
+        click("bt_koshin");
+        EXPECT_FALSE(window->close());
+    });
+    click("bt_koshin");
+    EXPECT_EQ(turnsWhileRunning, 1);
+    EXPECT_EQ(dialogs.messages, QStringList{"終了しました "});
+    EXPECT_EQ(starter.started, QStringList{"menu"});
 }
 
 VELMORA_ON_BOTH_ENGINES(RebuildWindowTest);

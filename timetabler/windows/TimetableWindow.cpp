@@ -1,4 +1,5 @@
 #include "TimetableWindow.h"
+#include "common/ProgramLog.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "platform/Dialogs.h"
@@ -124,7 +125,7 @@ bool TimetableWindow::load()
             return false;
         }
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
     }
     m_weekdays->button(kMondayIndex)->setChecked(true);
     weekdayClicked(kMondayIndex);
@@ -154,7 +155,7 @@ void TimetableWindow::loadWeekday()
     try {
         items = timetabler::LoadWeekday(m_context.master, weekday());
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
     }
     for (int i = 0; i < kPeriods; ++i) {
         const int found = m_pickers[i]->findText(items[i], Qt::MatchExactly);
@@ -175,7 +176,7 @@ void TimetableWindow::save()
     try {
         SaveWeekday(m_context.master, weekday(), choices);
     } catch (const platform::Failure& failure) {
-        platform::showMessage(failure.message(), kTitle);
+        common::reportFailure(failure.message(), kTitle);
         return;
     }
     platform::showMessage(QStringLiteral("登録しました"), kTitle);

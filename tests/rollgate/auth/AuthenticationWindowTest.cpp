@@ -307,4 +307,20 @@ TEST_P(AuthenticationWindowTest, TakesNoCommandWhileAuthenticating)
     EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")), 4);
 }
 
+// A second press of 認証 while the authentication runs starts nothing: the lesson is authenticated once.
+TEST_P(AuthenticationWindowTest, ASecondPressWhileAuthenticatingStartsNothing)
+{
+    open();
+    int turnsWhileRunning = 0;
+    QTimer::singleShot(0, window, [&] {
+        ++turnsWhileRunning;
+        click("Command3");
+    });
+    click("Command3");
+    EXPECT_EQ(turnsWhileRunning, 1);
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("認証完了")});
+    EXPECT_EQ(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ")), 4);
+    EXPECT_NE(openWindow(QStringLiteral("出席データ取込")), nullptr);
+}
+
 VELMORA_ON_BOTH_ENGINES(AuthenticationWindowTest);

@@ -163,3 +163,18 @@ TEST(FtpClientTest, EveryStepGivesUpOnAPeerThatStopsAnswering)
     EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_GT(keepAlives, 0); // the window could repaint while it waited
 }
+
+TEST(FtpClientTest, AFailureInTheKeepAliveEndsTheStepWithItsOwnReason)
+{
+    SilentServer silent;
+    FtpClient client(QStringLiteral("127.0.0.1"), silent.port(), FtpLogin{}, shortTimeouts());
+    client.setKeepAlive([] { throw platform::Failure(QStringLiteral("the window's repaint failed")); });
+    try {
+        client.listNames(QString());
+        ADD_FAILURE() << "the step did not fail";
+    } catch (const FtpError& error) {
+        ADD_FAILURE() << "the keep-alive's reason was lost: " << error.message().toStdString();
+    } catch (const platform::Failure& failure) {
+        EXPECT_EQ(failure.message(), QStringLiteral("the window's repaint failed"));
+    }
+}
