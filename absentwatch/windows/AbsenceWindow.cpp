@@ -213,10 +213,8 @@ void AbsenceWindow::onRowClicked(int row)
 AbsenceWindow* startAbsentwatch(common::AppContext& context)
 {
     auto* window = new AbsenceWindow(context);
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::Both))
         return nullptr;
-    }
     window->show();
     window->load();
     return window;

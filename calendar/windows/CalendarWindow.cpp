@@ -241,10 +241,8 @@ CalendarWindow* startCalendar(common::AppContext& context)
     auto* window = new CalendarWindow(context);
     window->adjustSize();
     // The connection files are read before the window is centred.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly, false)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly, false))
         return nullptr;
-    }
     platform::CenterForm(window);
     window->show();
     window->activateWindow();

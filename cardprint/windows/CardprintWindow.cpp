@@ -111,10 +111,8 @@ CardprintWindow* startCardprint(common::AppContext& context)
 {
     auto* window = new CardprintWindow(context);
     window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly))
         return nullptr;
-    }
     window->show();
     return window;
 }

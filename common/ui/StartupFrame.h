@@ -17,6 +17,18 @@ enum class OnStartFailure { BackToLauncher, End };
 bool runStartupFrame(QWidget* window, AppContext& context, Needs needs, bool center = true,
                      OnStartFailure onFailure = OnStartFailure::BackToLauncher);
 
+// runStartupFrame for a program's first window made just before: the window back when the start
+// succeeded; when it failed the window is deleted and nullptr comes back.
+template <typename Window>
+Window* keepIfStarted(Window* window, AppContext& context, Needs needs, bool center = true,
+                      OnStartFailure onFailure = OnStartFailure::BackToLauncher)
+{
+    if (runStartupFrame(window, context, needs, center, onFailure))
+        return window;
+    delete window;
+    return nullptr;
+}
+
 // The end button: start the launcher, then close the window that holds the button.
 void endToLauncher(QWidget* window);
 

@@ -66,10 +66,8 @@ CompactionWindow* startDbcompact(common::AppContext& context)
     auto* window = new CompactionWindow(context);
     window->adjustSize();
     // The connection files are read; no database is opened, so none is held while compacting.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::None)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::None))
         return nullptr;
-    }
     window->show();
     return window;
 }

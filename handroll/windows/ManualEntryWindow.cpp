@@ -453,10 +453,8 @@ void ManualEntryWindow::end()
 ManualEntryWindow* startHandroll(HandrollState& state)
 {
     auto* window = new ManualEntryWindow(state);
-    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, state.context, common::Needs::Both))
         return nullptr;
-    }
     window->start();
     window->show();
     return window;

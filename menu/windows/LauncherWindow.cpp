@@ -70,10 +70,8 @@ LauncherWindow* startMenu(common::AppContext& context)
     auto* window = new LauncherWindow();
     window->adjustSize();
     // The launcher opens no database, but a missing connection file still ends it as in every program.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::None, true, common::ui::OnStartFailure::End)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::None, true, common::ui::OnStartFailure::End))
         return nullptr;
-    }
     window->show();
     return window;
 }

@@ -150,10 +150,8 @@ PeriodlistWindow* startPeriodlist(common::AppContext& context)
 {
     auto* window = new PeriodlistWindow(context);
     window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly))
         return nullptr;
-    }
     window->load();
     window->show();
     return window;

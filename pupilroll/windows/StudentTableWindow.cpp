@@ -115,10 +115,8 @@ StudentTableWindow* showStudentTable(PupilrollState& state)
 StudentTableWindow* startPupilroll(PupilrollState& state)
 {
     auto* window = new StudentTableWindow(state);
-    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, state.context, common::Needs::Both))
         return nullptr;
-    }
     window->show();
     window->load();
     return window;

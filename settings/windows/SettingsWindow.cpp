@@ -167,10 +167,8 @@ SettingsWindow* startSettings(common::AppContext& context)
     auto* window = new SettingsWindow(context);
     window->adjustSize();
     // Both connections: the settings live in the master database, the resets reach the attendance one too.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::Both))
         return nullptr;
-    }
     window->load();
     window->show();
     return window;

@@ -163,10 +163,8 @@ RebuildWindow* startStatsweep(common::AppContext& context)
 {
     auto* window = new RebuildWindow(context);
     window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::Both))
         return nullptr;
-    }
     window->show();
     return window;
 }

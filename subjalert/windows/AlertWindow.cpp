@@ -143,10 +143,8 @@ void AlertWindow::exportAlertCsv()
 AlertWindow* startSubjalert(common::AppContext& context)
 {
     auto* window = new AlertWindow(context);
-    if (!common::ui::runStartupFrame(window, context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::Both))
         return nullptr;
-    }
     window->show();
     window->load();
     return window;

@@ -259,10 +259,8 @@ SubjectMasterWindow* startSubjlist(common::AppContext& context)
     auto* window = new SubjectMasterWindow(context);
     window->adjustSize();
     // Subjlist works on the master database alone.
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly))
         return nullptr;
-    }
     window->load();
     window->show();
     return window;

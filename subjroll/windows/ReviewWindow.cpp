@@ -291,10 +291,8 @@ void ReviewWindow::onGridClicked(int row)
 ReviewWindow* startSubjroll(SubjrollState& state)
 {
     auto* window = new ReviewWindow(state);
-    if (!common::ui::runStartupFrame(window, state.context, common::Needs::Both)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, state.context, common::Needs::Both))
         return nullptr;
-    }
     window->load();
     window->show();
     return window;

@@ -221,10 +221,8 @@ CardWindow* startTagwriter(common::AppContext& context)
 {
     auto* window = new CardWindow(context);
     window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly)) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly))
         return nullptr;
-    }
     window->show();
     return window;
 }

@@ -186,10 +186,8 @@ TimetableWindow* startTimetabler(common::AppContext& context)
 {
     auto* window = new TimetableWindow(context);
     window->adjustSize();
-    if (!common::ui::runStartupFrame(window, context, common::Needs::MasterOnly) || !window->load()) {
-        delete window;
+    if (!common::ui::keepIfStarted(window, context, common::Needs::MasterOnly) || !window->load())
         return nullptr;
-    }
     window->show();
     return window;
 }
