@@ -8,6 +8,7 @@
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/ui/ButtonOverBlank.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "common/CorrectionTimes.h"
@@ -156,17 +157,14 @@ void DayReviewWindow::buildControls()
     middle->addLayout(side);
     layout->addLayout(middle, 1);
 
-    auto* hints = new QGridLayout;
-    hints->addWidget(new QLabel(QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　"
-                                               "をクリックしてください。"),
-                                this),
-                     0, 0);
-    hints->addWidget(add, 0, 1);
-    hints->addWidget(new QLabel(QStringLiteral("科目・時限等修正の場合全て認証前に戻すには　　　　　　をクリックしてください"),
-                                this),
-                     1, 0);
-    hints->addWidget(revert, 1, 1);
-    layout->addLayout(hints);
+    auto* addHint = new QLabel(
+        QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"), this);
+    auto* revertHint =
+        new QLabel(QStringLiteral("科目・時限等修正の場合全て認証前に戻すには　　　　　　をクリックしてください"), this);
+    layout->addWidget(addHint);
+    layout->addWidget(revertHint);
+    common::ui::placeButtonOverBlank(addHint, add);
+    common::ui::placeButtonOverBlank(revertHint, revert);
 
     connect(byCard, &QPushButton::clicked, this, [this] { showInOrder(QStringLiteral("1")); });
     connect(byTime, &QPushButton::clicked, this, [this] { showInOrder(QStringLiteral("2")); });

@@ -1,4 +1,5 @@
 #include "AuthenticationWindow.h"
+#include "common/ui/ButtonOverBlank.h"
 #include "common/ui/StartupFrame.h"
 #include "common/ui/FailureReport.h"
 #include "CorrectionDialog.h"
@@ -164,16 +165,13 @@ void AuthenticationWindow::buildControls()
     m_grid->verticalHeader()->hide();
     layout->addWidget(m_grid, 1);
 
-    auto* hints = new QGridLayout;
-    hints->addWidget(new QLabel(QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　"
-                                               "をクリックしてください。"),
-                                this),
-                     0, 0);
-    hints->addWidget(add, 0, 1);
-    hints->addWidget(new QLabel(QStringLiteral("全てのデータを削除する場合は　　　　　　をクリックしてください。"), this),
-                     1, 0);
-    hints->addWidget(remove, 1, 1);
-    layout->addLayout(hints);
+    auto* addHint = new QLabel(
+        QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"), this);
+    auto* removeHint = new QLabel(QStringLiteral("全てのデータを削除する場合は　　　　　　をクリックしてください。"), this);
+    layout->addWidget(addHint);
+    layout->addWidget(removeHint);
+    common::ui::placeButtonOverBlank(addHint, add);
+    common::ui::placeButtonOverBlank(removeHint, remove);
 
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("PB1"));

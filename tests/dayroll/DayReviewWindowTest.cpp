@@ -139,6 +139,21 @@ TEST_P(DayReviewWindowTest, StartsEmptyAndAsksForTheSubjectAndLesson)
     EXPECT_EQ(dialogs.messages, QStringList(3, QStringLiteral("日付を入力してください")));
 }
 
+// The instruction lines read as sentences with each button over its blank, also after the window grows.
+TEST_P(DayReviewWindowTest, ButtonsLieOverTheirBlanks)
+{
+    open();
+    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
+        window->resize(size);
+        windowtesting::expectButtonOverBlank(
+            window, QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
+            QStringLiteral("Command5"));
+        windowtesting::expectButtonOverBlank(
+            window, QStringLiteral("科目・時限等修正の場合全て認証前に戻すには　　　　　　をクリックしてください"),
+            QStringLiteral("Command6"));
+    }
+}
+
 TEST_P(DayReviewWindowTest, ListsTheLessonWithItsColoursAndCount)
 {
     authenticatedLesson();

@@ -1,6 +1,9 @@
 #pragma once
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
 #include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QWidget>
@@ -59,6 +62,51 @@ inline void closeAllWindows()
     for (QWidget* widget : QApplication::topLevelWidgets())
         widget->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The label of `window` that shows exactly `text`; a missing one fails the test and gives nullptr.
+inline QLabel* labelShowing(QWidget* window, const QString& text)
+{
+    for (QLabel* label : window->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    ADD_FAILURE() << "no label " << text.toStdString();
+    return nullptr;
+}
+
+// Expects the button named `button` to lie over the run of ideographic blanks in the line `sentence`, as
+// the window is laid out now: it covers the blank's rectangle, takes a click there, and hides none of the
+// sentence's letters.
+inline void expectButtonOverBlank(QWidget* window, const QString& sentence, const QString& button)
+{
+    SCOPED_TRACE(button.toStdString());
+    QLabel* label = labelShowing(window, sentence);
+    auto* pushed = control<QAbstractButton>(window, button);
+    ASSERT_TRUE(label && pushed);
+    ASSERT_TRUE(pushed->isVisible());
+    const qsizetype start = sentence.indexOf(QChar(0x3000));
+    const qsizetype length = sentence.lastIndexOf(QChar(0x3000)) + 1 - start;
+    ASSERT_GE(start, 0);
+    const QFontMetrics metrics = label->fontMetrics();
+    const QRect line = label->contentsRect();
+    const QRect blank(label->mapTo(window, QPoint(line.left() + metrics.horizontalAdvance(sentence.left(start)),
+                                                  line.center().y() - metrics.height() / 2)),
+                      QSize(metrics.horizontalAdvance(sentence.mid(start, length)), metrics.height()));
+    const QRect covering(pushed->mapTo(window, QPoint(0, 0)), pushed->size());
+    EXPECT_TRUE(covering.contains(blank)) << "button " << covering.x() << "," << covering.y() << " "
+                                          << covering.width() << "x" << covering.height() << ", blank " << blank.x()
+                                          << "," << blank.y() << " " << blank.width() << "x" << blank.height();
+    EXPECT_EQ(window->childAt(blank.center()), pushed);
+
+    // The label drawn alone: where the button lies there must be nothing but paper.
+    const QImage drawn = label->grab().toImage();
+    const QRect hidden = QRect(label->mapFrom(window, covering.topLeft()), covering.size()).intersected(label->rect());
+    const QRgb paper = drawn.pixel(0, 0);
+    int inked = 0;
+    for (int y = hidden.top(); y <= hidden.bottom(); ++y)
+        for (int x = hidden.left(); x <= hidden.right(); ++x)
+            inked += drawn.pixel(x, y) != paper;
+    EXPECT_EQ(inked, 0) << "letters under the button";
 }
 
 inline QString gridCell(const QTableWidget* grid, int row, int column)

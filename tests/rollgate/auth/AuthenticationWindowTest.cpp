@@ -58,6 +58,20 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
     EXPECT_EQ(column(1), (QStringList{"3003", "1002", "1004", "1001"}));
 }
 
+// The instruction lines read as sentences with each button over its blank, also after the window grows.
+TEST_P(AuthenticationWindowTest, ButtonsLieOverTheirBlanks)
+{
+    open();
+    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
+        window->resize(size);
+        windowtesting::expectButtonOverBlank(
+            window, QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
+            QStringLiteral("Command5"));
+        windowtesting::expectButtonOverBlank(
+            window, QStringLiteral("全てのデータを削除する場合は　　　　　　をクリックしてください。"), QStringLiteral("Command7"));
+    }
+}
+
 // 人数 is the number of students listed, as dayroll counts them: teachers and teachers' cards are left out.
 TEST_P(AuthenticationWindowTest, TheCountIsTheNumberOfStudentsListed)
 {
