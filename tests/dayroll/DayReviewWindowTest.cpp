@@ -143,15 +143,11 @@ TEST_P(DayReviewWindowTest, StartsEmptyAndAsksForTheSubjectAndLesson)
 TEST_P(DayReviewWindowTest, ButtonsLieOverTheirBlanks)
 {
     open();
-    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
-        window->resize(size);
-        windowtesting::expectButtonOverBlank(
-            window, QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
-            QStringLiteral("Command5"));
-        windowtesting::expectButtonOverBlank(
-            window, QStringLiteral("科目・時限等修正の場合全て認証前に戻すには　　　　　　をクリックしてください"),
-            QStringLiteral("Command6"));
-    }
+    windowtesting::expectButtonsOverBlanks(
+        window,
+        {{QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
+          QStringLiteral("Command5")},
+         {QStringLiteral("科目・時限等修正の場合全て認証前に戻すには　　　　　　をクリックしてください"), QStringLiteral("Command6")}});
 }
 
 TEST_P(DayReviewWindowTest, ListsTheLessonWithItsColoursAndCount)

@@ -8,6 +8,8 @@
 #include <QTableWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <initializer_list>
+#include <utility>
 
 // Helpers for window tests: controls and top-level windows by name, and the windows closed after a test.
 namespace windowtesting {
@@ -107,6 +109,16 @@ inline void expectButtonOverBlank(QWidget* window, const QString& sentence, cons
         for (int x = hidden.left(); x <= hidden.right(); ++x)
             inked += drawn.pixel(x, y) != paper;
     EXPECT_EQ(inked, 0) << "letters under the button";
+}
+
+// expectButtonOverBlank for each line and its button's name, as the window opens and again after it grows.
+inline void expectButtonsOverBlanks(QWidget* window, std::initializer_list<std::pair<QString, QString>> lines)
+{
+    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
+        window->resize(size);
+        for (const auto& [sentence, button] : lines)
+            expectButtonOverBlank(window, sentence, button);
+    }
 }
 
 inline QString gridCell(const QTableWidget* grid, int row, int column)

@@ -62,14 +62,11 @@ TEST_P(AuthenticationWindowTest, OpensOnTheLessonByEntryTime)
 TEST_P(AuthenticationWindowTest, ButtonsLieOverTheirBlanks)
 {
     open();
-    for (const QSize size : {window->size(), window->size() + QSize(300, 200)}) {
-        window->resize(size);
-        windowtesting::expectButtonOverBlank(
-            window, QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
-            QStringLiteral("Command5"));
-        windowtesting::expectButtonOverBlank(
-            window, QStringLiteral("全てのデータを削除する場合は　　　　　　をクリックしてください。"), QStringLiteral("Command7"));
-    }
+    windowtesting::expectButtonsOverBlanks(
+        window,
+        {{QStringLiteral("訂正の場合は明細行をクリックして訂正してください。追加の場合は　　　　　　をクリックしてください。"),
+          QStringLiteral("Command5")},
+         {QStringLiteral("全てのデータを削除する場合は　　　　　　をクリックしてください。"), QStringLiteral("Command7")}});
 }
 
 // 人数 is the number of students listed, as dayroll counts them: teachers and teachers' cards are left out.
