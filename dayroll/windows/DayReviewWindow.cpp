@@ -8,6 +8,7 @@
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/SubjectPicker.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
 #include "common/CorrectionTimes.h"
@@ -197,7 +198,7 @@ void DayReviewWindow::initDayGrid()
     }
 }
 
-QString DayReviewWindow::subjectCode() const { return SubjectCodeOf(m_subject->currentText()); }
+QString DayReviewWindow::subjectCode() const { return common::subjectCodeOf(m_subject->currentText()); }
 
 void DayReviewWindow::showDayGrid()
 {
