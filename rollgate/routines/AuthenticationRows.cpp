@@ -73,10 +73,10 @@ AbsentDay absentDaySummary(QVariantList cells, int day)
         if (now != *stored)
             today = now;
     }
-    common::stats::DayCells dayCells;
-    for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
-        dayCells[i] = common::stats::cellValue(cells[i]);
-    return {today, common::stats::trailingDaysWithoutAttendance(dayCells)};
+    stats::DayCells dayCells;
+    for (int i = 0; i < stats::kStatusWindowDays; ++i)
+        dayCells[i] = stats::cellValue(cells[i]);
+    return {today, stats::trailingDaysWithoutAttendance(dayCells)};
 }
 
 } // namespace rollgate::authrows
