@@ -28,5 +28,7 @@ enum class StatusUpdateMode { ApplyJudgement = 1, WithdrawJudgement = 2 };
 inline const QString kTeacherCardPrefix = QStringLiteral("99999");
 inline const QString kTeacherGrade = QStringLiteral("99");
 inline bool isTeacherCard(const QString& cardNo) { return cardNo.left(5) == kTeacherCardPrefix; }
+// gakunen as stored, compared whole: " 99" or "099" is no teacher.
+inline bool isTeacherGrade(const QString& gakunen) { return gakunen == kTeacherGrade; }
 
 } // namespace common

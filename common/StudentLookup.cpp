@@ -4,6 +4,15 @@
 
 namespace common {
 
+namespace {
+
+StudentRecord recordOf(const QSqlQuery& query)
+{
+    return StudentRecord{platform::fieldText(query, common::col::gname), platform::fieldText(query, common::col::gakunen)};
+}
+
+} // namespace
+
 std::optional<StudentRecord> lookupStudent(const QSqlDatabase& master, const QString& studentNo)
 {
     QSqlQuery& query =
@@ -11,8 +20,7 @@ std::optional<StudentRecord> lookupStudent(const QSqlDatabase& master, const QSt
     platform::execPrepared(query, {studentNo});
     std::optional<StudentRecord> student;
     if (query.next())
-        student = StudentRecord{platform::fieldText(query, common::col::gname),
-                                platform::fieldText(query, common::col::gakunen).trimmed()};
+        student = recordOf(query);
     // Released at once: an engine may refuse some writes while a read is still stepping.
     query.finish();
     return student;
@@ -27,8 +35,7 @@ QHash<QString, StudentRecord> lookupAllStudents(const QSqlDatabase& master)
             continue;
         const QString number = query.value(0).toString();
         if (!students.contains(number))
-            students.insert(number, StudentRecord{platform::fieldText(query, common::col::gname),
-                                                  platform::fieldText(query, common::col::gakunen).trimmed()});
+            students.insert(number, recordOf(query));
     }
     return students;
 }

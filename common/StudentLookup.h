@@ -10,8 +10,8 @@ namespace common {
 
 struct StudentRecord {
     QString name;  // gname; empty when the row holds none
-    QString grade; // gakunen, trimmed
-    bool isTeacher() const { return grade == kTeacherGrade; }
+    QString grade; // gakunen as stored
+    bool isTeacher() const { return isTeacherGrade(grade); }
 };
 
 // The first row of the number; nullopt when there is none. The statement is prepared once per connection,

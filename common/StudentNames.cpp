@@ -1,31 +1,17 @@
 #include "StudentNames.h"
-#include "platform/Database.h"
-#include "common/schema/Names.h"
+#include "StudentLookup.h"
 
 namespace common {
 
 std::optional<QString> findStudentName(const QSqlDatabase& master, const QString& number)
 {
-    QSqlQuery query = platform::runSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?"), {number});
-    if (!query.next())
-        return std::nullopt;
-    return platform::fieldText(query, common::col::gname);
+    const std::optional<StudentRecord> student = lookupStudent(master, number);
+    return student ? std::optional<QString>(student->name) : std::nullopt;
 }
 
-StudentNames::StudentNames(const QSqlDatabase& master)
-    : m_query(platform::prepareSql(master, QStringLiteral("SELECT gname FROM 学生マスター WHERE Gno = ?")))
-{
-}
+StudentNames::StudentNames(const QSqlDatabase& master) : m_master(master) {}
 
-std::optional<QString> StudentNames::find(const QString& number)
-{
-    platform::execPrepared(m_query, {number});
-    std::optional<QString> name;
-    if (m_query.next())
-        name = platform::fieldText(m_query, common::col::gname);
-    m_query.finish();
-    return name;
-}
+std::optional<QString> StudentNames::find(const QString& number) { return findStudentName(m_master, number); }
 
 QString StudentNames::nameOf(const QString& number) { return find(number).value_or(kMissingStudentName); }
 

@@ -1,18 +1,18 @@
 #pragma once
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
+// Names for lists, through the one student look-up (StudentLookup).
 namespace common {
 
 // The name lists show for a number missing from 学生マスター.
 inline const QString kMissingStudentName = QStringLiteral("＊＊　＊＊");
 
-// gname of the number's 学生マスター row (may be empty); nullopt when it has no row. For a single look-up.
+// gname of the number's 学生マスター row (may be empty); nullopt when it has no row.
 std::optional<QString> findStudentName(const QSqlDatabase& master, const QString& number);
 
-// Looks names up in 学生マスター with one prepared statement, for lists that need many.
+// Names for a list that needs many, one look-up each.
 class StudentNames {
 public:
     explicit StudentNames(const QSqlDatabase& master);
@@ -22,7 +22,7 @@ public:
     QString nameOf(const QString& number);
 
 private:
-    QSqlQuery m_query;
+    QSqlDatabase m_master;
 };
 
 } // namespace common

@@ -107,7 +107,8 @@ QString periodColumnList();
 
 // A slot is filled when its shuseki is neither Null nor an empty text.
 bool isFilledSlot(const QVariant& shuseki);
-// A tally code counts as attended when it is filled and is not "0".
+// A tally code, or a judgement as stored, counts as attended when it is filled and is not 0 (the number, or
+// the text "0"): the update, the recount and the rebuild all count this way. A text such as "00" is not "0".
 bool isAttendedCode(const QVariant& shuseki);
 
 // The lesson key: the date text "yy/mm/dd" followed by the period as text; keys compare as text.

@@ -96,6 +96,28 @@ std::optional<int> daySummaryCell(int absences, int attendances)
     return status ? std::optional<int>(static_cast<int>(*status)) : std::nullopt;
 }
 
+DayStatus dayStatusWithAbsence(std::optional<DayStatus> before)
+{
+    const bool absent = before == DayStatus::AllAbsent || before == DayStatus::PartlyPresent;
+    const bool present = before == DayStatus::AllPresent || before == DayStatus::PartlyPresent;
+    return *dayStatusOf((absent ? 1 : 0) + 1, present ? 1 : 0);
+}
+
+std::optional<int> countRebuiltCell(DayCounts& counts, std::optional<int> cell)
+{
+    const auto add = [&counts](SummaryRow row) { ++counts[static_cast<int>(row)]; };
+    if (cell.value_or(0) == 0) {
+        add(SummaryRow::AbsenceCount);
+        return 0;
+    }
+    add(SummaryRow::AttendanceCount);
+    if (*cell == static_cast<int>(JudgementCode::Late) || *cell == static_cast<int>(JudgementCode::LateAndLeftEarly))
+        add(SummaryRow::LateCount);
+    if (*cell == static_cast<int>(JudgementCode::LeftEarly) || *cell == static_cast<int>(JudgementCode::LateAndLeftEarly))
+        add(SummaryRow::EarlyLeaveCount);
+    return cell;
+}
+
 std::optional<QString> summaryRateText(const DayCells& absences, const DayCells& attendances)
 {
     const int attended = sumOfCells(attendances);

@@ -41,9 +41,20 @@ void moveJudgement(DayCounts& counts, int old, int now, bool hadSummaryRows);
 std::optional<int> summaryCountCell(int count);
 // The cell of the day summary row (99995) for the day's absences and attendances: empty without a lesson.
 std::optional<int> daySummaryCell(int absences, int attendances);
+// The day status once one more absence counts on a day that stood at `before` (nullopt: no lesson yet), as
+// dayStatusOf gives it: no lesson becomes all absent, all present becomes partly present.
+DayStatus dayStatusWithAbsence(std::optional<DayStatus> before);
 // SGsur of the day summary row from the student's absence and attendance rows (99990, 99991): days
 // attended out of all lesson days counted; nullopt when there are none (the stored rate then stays).
 std::optional<QString> summaryRateText(const DayCells& absences, const DayCells& attendances);
+
+// ---- The rebuild's own counts ------------------------------------------------------------------------
+
+// Where the rebuild's summary rows differ from the update's (countJudgement). On a day its subject had a
+// lesson, a subject cell that is empty or 0 is an absence and is written back as 0; anything else is an
+// attendance. 2 and 4 count as late (99992), 3 and 4 as left early (99993), and nothing counts on 99994,
+// which stays empty. Returns the cell as the rebuild writes it back.
+std::optional<int> countRebuiltCell(DayCounts& counts, std::optional<int> cell);
 
 // ---- The day window a lesson is placed on ----------------------------------------------------------
 

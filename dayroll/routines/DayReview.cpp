@@ -1,4 +1,5 @@
 #include "DayReview.h"
+#include "common/StudentLookup.h"
 #include "common/StudentNames.h"
 #include "common/Judgement.h"
 #include "platform/Database.h"
@@ -45,12 +46,6 @@ QStringList SubjectItems(const common::AppContext& context)
     return items;
 }
 
-QString SubjectCodeOf(const QString& pickerText)
-{
-    const int dash = pickerText.indexOf(QLatin1Char('-'));
-    return (dash < 0 ? pickerText : pickerText.left(dash)).trimmed();
-}
-
 QStringList LessonItems(const common::AppContext& context, const QString& subject)
 {
     QSqlQuery query = platform::runSql(context.attendance,
@@ -95,16 +90,14 @@ DayListing ListLessonRows(const common::AppContext& context, const LessonKey& le
             row.exitTime = QStringLiteral("○");
             colour = RowPaint::Green;
         } else {
-            QSqlQuery student = platform::runSql(
-                context.master, QStringLiteral("SELECT gname, gakunen FROM 学生マスター WHERE Gno = ?"), {row.cardNo});
-            const bool known = student.next();
-            if (!known) {
+            const std::optional<common::StudentRecord> student = common::lookupStudent(context.master, row.cardNo);
+            if (!student) {
                 row.name = common::kMissingStudentName;
                 colour = RowPaint::Red;
             } else {
-                row.name = platform::fieldText(student, common::col::gname);
+                row.name = student->name;
             }
-            if (known && platform::fieldText(student, common::col::gakunen).trimmed() == common::kTeacherGrade) {
+            if (student && student->isTeacher()) {
                 colour = RowPaint::Green;
             } else {
                 const QVariant text = platform::field(rows, common::col::ShanteiN);

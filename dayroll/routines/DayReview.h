@@ -9,8 +9,6 @@ namespace dayroll {
 
 // Every subject that has authenticated rows and a Subjlist row, as "code-name", ordered by code.
 QStringList SubjectItems(const common::AppContext& context);
-// The subject code of a picker text: the text before the first "-".
-QString SubjectCodeOf(const QString& pickerText);
 // The subject's lessons as "yy/mm/dd-period", ordered by date text and period.
 QStringList LessonItems(const common::AppContext& context, const QString& subject);
 // A lesson picker text "yy/mm/dd-period" read as a lesson of the subject; nullopt when it names none

@@ -8,6 +8,7 @@
 #include "common/CsvSaveDialog.h"
 #include "common/FolderMemory.h"
 #include "common/PeriodTimesLoader.h"
+#include "common/SubjectPicker.h"
 #include "common/ui/ButtonOverBlank.h"
 #include "common/ui/Controls.h"
 #include "common/ui/StartupFrame.h"
@@ -195,7 +196,7 @@ void DayReviewWindow::initDayGrid()
     }
 }
 
-QString DayReviewWindow::subjectCode() const { return SubjectCodeOf(m_subject->currentText()); }
+QString DayReviewWindow::subjectCode() const { return common::subjectCodeOf(m_subject->currentText()); }
 
 void DayReviewWindow::showDayGrid()
 {

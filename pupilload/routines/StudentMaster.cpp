@@ -21,7 +21,7 @@ QVariant text(const QString& value)
 
 void dropTeacherRegistrations(const common::AppContext& context, const StudentRecord& student)
 {
-    if (student.gakunen == common::kTeacherGrade)
+    if (common::isTeacherGrade(student.gakunen))
         platform::runSql(context.attendance, QStringLiteral("DELETE FROM 履修データ WHERE Gno = ?"), {text(student.gno)});
 }
 

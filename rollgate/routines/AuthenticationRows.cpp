@@ -1,5 +1,6 @@
 #include "AuthenticationRows.h"
 #include "common/stats/StatisticsRows.h"
+#include "common/stats/StatisticsRules.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
 
@@ -61,15 +62,21 @@ std::optional<int> lessonDayInWindow(const QVariant& windowStart, const QString&
 
 AbsentDay absentDaySummary(QVariantList cells, int day)
 {
+    namespace stats = common::stats;
     QVariant& today = cells[day - 1];
-    if (isEmpty(today))
-        today = 0;
-    else if (platform::values::toWholeNumber(today.toString()) == 2)
-        today = 1;
-    common::stats::DayCells dayCells;
-    for (int i = 0; i < common::stats::kStatusWindowDays; ++i)
-        dayCells[i] = common::stats::cellValue(cells[i]);
-    return {today, common::stats::trailingDaysWithoutAttendance(dayCells)};
+    const std::optional<int> stored = stats::cellValue(today);
+    if (isEmpty(today)) {
+        today = static_cast<int>(stats::dayStatusWithAbsence(std::nullopt));
+    } else if (stored && *stored >= 0 && *stored <= static_cast<int>(stats::DayStatus::AllPresent)) {
+        // A status the absence leaves as it is keeps its stored value; a cell that holds none is kept too.
+        const int now = static_cast<int>(stats::dayStatusWithAbsence(static_cast<stats::DayStatus>(*stored)));
+        if (now != *stored)
+            today = now;
+    }
+    stats::DayCells dayCells;
+    for (int i = 0; i < stats::kStatusWindowDays; ++i)
+        dayCells[i] = stats::cellValue(cells[i]);
+    return {today, stats::trailingDaysWithoutAttendance(dayCells)};
 }
 
 } // namespace rollgate::authrows

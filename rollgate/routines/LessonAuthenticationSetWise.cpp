@@ -44,7 +44,7 @@ std::unordered_map<QString, Card> readCards(const QSqlDatabase& master, const st
             const QString number = query.text(0);
             if (cards.count(number))
                 continue;
-            cards[number] = Card{true, query.text(1).trimmed() == common::kTeacherGrade};
+            cards[number] = Card{true, common::isTeacherGrade(query.text(1))};
         }
     }
     return cards;

@@ -102,16 +102,6 @@ QVariant slotValue(const QVariant& judgement)
     return judgement.toString();
 }
 
-bool isAttended(const QVariant& judgement)
-{
-    if (judgement.isNull())
-        return false;
-    if (isWholeNumber(judgement))
-        return judgement.toLongLong() != 0;
-    const QString text = judgement.toString().trimmed();
-    return !text.isEmpty() && text != QLatin1String("0") && platform::values::toNumber(text) != 0.0;
-}
-
 struct AuthRow {
     QString date;
     QVariant period;
@@ -291,7 +281,7 @@ private:
             }
             CardTally& tally = tallies[*found];
             tally.slotRow[lessons.size() - 1] = static_cast<int>(i);
-            if (isAttended(row.judgement))
+            if (stats::isAttendedCode(row.judgement))
                 ++tally.attended;
             noteWindowDay(subject, row, lessonDays);
         }
@@ -501,26 +491,14 @@ private:
         qint64 done = 0;
         QVariantList values;
         for (const CardRows* card : ordered) {
-            std::array<int, kStatusWindowDays> absences{}, attendances{}, lates{}, earlyLeaves{};
+            std::array<stats::DayCounts, kStatusWindowDays> counts{};
             for (const SubjectRow& row : card->subjects) {
                 DayCells cells = row.cells;
                 const auto lessonDays = lessonDaysOf.constFind(row.subject);
                 if (lessonDays != lessonDaysOf.cend()) {
-                    for (int d = 0; d < kStatusWindowDays; ++d) {
-                        if (!lessonDays->test(d))
-                            continue;
-                        std::optional<int>& cell = cells[d];
-                        if (cell.value_or(0) == 0) {
-                            cell = 0;
-                            ++absences[d];
-                        } else {
-                            ++attendances[d];
-                        }
-                        if (*cell == 2 || *cell == 4)
-                            ++lates[d];
-                        if (*cell == 3 || *cell == 4)
-                            ++earlyLeaves[d];
-                    }
+                    for (int d = 0; d < kStatusWindowDays; ++d)
+                        if (lessonDays->test(d))
+                            cells[d] = stats::countRebuiltCell(counts[d], cells[d]);
                 }
                 const bool changed = std::any_of(cells.begin(), cells.end(),
                                                  [](const std::optional<int>& cell) { return cell.has_value(); });
@@ -535,7 +513,7 @@ private:
                     m_subjectRowUpdates.add(values);
                 }
             }
-            writeSummaryRows(card->card, card->summaryExists, absences, attendances, lates, earlyLeaves);
+            writeSummaryRows(card->card, card->summaryExists, counts);
             m_progress.setValue(kAfterStudentCells + share(kProgressMaximum - kAfterStudentCells, ++done, total));
         }
         m_subjectRowUpdates.flush();
@@ -548,18 +526,16 @@ private:
     }
 
     void writeSummaryRows(const QString& card, const std::array<bool, stats::kSummaryRowCount>& exists,
-                          const std::array<int, kStatusWindowDays>& absences,
-                          const std::array<int, kStatusWindowDays>& attendances,
-                          const std::array<int, kStatusWindowDays>& lates,
-                          const std::array<int, kStatusWindowDays>& earlyLeaves)
+                          const std::array<stats::DayCounts, kStatusWindowDays>& counts)
     {
-        // Rows 99990 .. 99993 count absences, attendances, lates and early leaves; 99994 stays empty.
-        const std::array<const std::array<int, kStatusWindowDays>*, 4> counts{&absences, &attendances, &lates, &earlyLeaves};
+        constexpr int kDaySummary = static_cast<int>(stats::SummaryRow::DaySummary);
+        constexpr int kAbsences = static_cast<int>(stats::SummaryRow::AbsenceCount);
+        constexpr int kAttendances = static_cast<int>(stats::SummaryRow::AttendanceCount);
         std::array<DayCells, stats::kSummaryRowCount> rows{};
         for (int d = 0; d < kStatusWindowDays; ++d) {
-            for (int t = 0; t < static_cast<int>(counts.size()); ++t)
-                rows[t][d] = stats::summaryCountCell((*counts[t])[d]);
-            rows[static_cast<int>(stats::SummaryRow::DaySummary)][d] = stats::daySummaryCell(absences[d], attendances[d]);
+            for (int t = 0; t < kDaySummary; ++t)
+                rows[t][d] = stats::summaryCountCell(counts[d][t]);
+            rows[kDaySummary][d] = stats::daySummaryCell(counts[d][kAbsences], counts[d][kAttendances]);
         }
         const std::optional<QString> rateText =
             stats::summaryRateText(rows[static_cast<int>(stats::SummaryRow::AbsenceCount)],

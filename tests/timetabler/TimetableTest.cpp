@@ -1,5 +1,6 @@
 #include "TestDatabases.h"
 #include "routines/Timetable.h"
+#include "common/SubjectPicker.h"
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
@@ -10,10 +11,10 @@ TEST(TimetableRules, SpanTextAndItemCode)
     EXPECT_EQ(periodSpanText(QTime(8, 50), QTime(9, 40, 30)), "08:50-09:40");
     EXPECT_EQ(periodSpanText(QTime(13, 5), std::nullopt), "13:05-");
     EXPECT_EQ(periodSpanText(std::nullopt, QTime(9, 40)), "");
-    EXPECT_EQ(codeOfItem("K01-国語"), "K01");
-    EXPECT_EQ(codeOfItem("K-1-数学-Ⅰ"), "K");
-    EXPECT_EQ(codeOfItem("-無名"), "");
-    EXPECT_EQ(codeOfItem("K02-"), "K02");
+    EXPECT_EQ(common::subjectCodeOf("K01-国語"), "K01");
+    EXPECT_EQ(common::subjectCodeOf("K-1-数学-Ⅰ"), "K");
+    EXPECT_EQ(common::subjectCodeOf("-無名"), "");
+    EXPECT_EQ(common::subjectCodeOf("K02-"), "K02");
 }
 
 class TimetableTest : public DbTest {

@@ -1,5 +1,6 @@
 #include "Timetable.h"
 #include "common/StoredPeriodTimes.h"
+#include "common/SubjectPicker.h"
 #include "common/schema/Schema.h"
 #include "platform/Database.h"
 #include "platform/Values.h"
@@ -82,12 +83,6 @@ PeriodTexts LoadWeekday(const QSqlDatabase& master, int weekday)
     return items;
 }
 
-QString codeOfItem(const QString& item)
-{
-    const qsizetype dash = item.indexOf(QLatin1Char('-'));
-    return dash < 0 ? item : item.left(dash);
-}
-
 void SaveWeekday(const QSqlDatabase& master, int weekday, const WeekdayChoices& choices)
 {
     QStringList columns;
@@ -100,7 +95,7 @@ void SaveWeekday(const QSqlDatabase& master, int weekday, const WeekdayChoices& 
         if (choice->isEmpty()) {
             values << QVariant(QMetaType(QMetaType::QString)); // no subject
         } else {
-            const QString code = codeOfItem(*choice);
+            const QString code = common::subjectCodeOf(*choice);
             values << (code.isEmpty() ? QStringLiteral("0") : code);
         }
     }

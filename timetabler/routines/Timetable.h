@@ -30,9 +30,6 @@ bool HasSettingsRow(const QSqlDatabase& master);
 // the column is Null or 0, or where the stored code is no longer in Subjlist.
 PeriodTexts LoadWeekday(const QSqlDatabase& master, int weekday);
 
-// The code of a picker item: the text before its first "-".
-QString codeOfItem(const QString& item);
-
 // What the save does with one period:
 //   nothing       the column keeps its stored value (a picker the user left on the empty item it showed);
 //   empty text    the period's subject is cleared (Null): the user chose the empty item;

@@ -1,4 +1,5 @@
 #include "common/stats/StatisticsRows.h"
+#include "common/stats/StatisticsRules.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -93,6 +94,45 @@ TEST(StatisticsRows, DayStatus)
     EXPECT_EQ(dayStatusOf(2, 0), DayStatus::AllAbsent);
 }
 
+// The authentication's absence fill moves a day's status on by one absence: the status dayStatusOf gives for
+// the counts with that absence added, whatever counts gave the status before.
+TEST(StatisticsRows, OneMoreAbsenceFollowsDayStatusOf)
+{
+    EXPECT_EQ(dayStatusWithAbsence(std::nullopt), DayStatus::AllAbsent);
+    for (int absences = 0; absences <= 2; ++absences)
+        for (int attendances = 0; attendances <= 2; ++attendances)
+            EXPECT_EQ(dayStatusWithAbsence(dayStatusOf(absences, attendances)), dayStatusOf(absences + 1, attendances))
+                << absences << " absent, " << attendances << " attended";
+}
+
+// The rebuild's own counts beside the update's: 4 counts as late and as left early and never on 99994.
+TEST(StatisticsRows, RebuildCountsACellItsOwnWay)
+{
+    struct Case {
+        std::optional<int> cell;
+        std::optional<int> writtenBack;
+        DayCounts rebuilt; // 99990 .. 99994
+        DayCounts updated; // countJudgement of the written-back cell
+    };
+    const Case cases[] = {
+        {std::nullopt, 0, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}},
+        {0, 0, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}},
+        {1, 1, {0, 1, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}},
+        {2, 2, {0, 1, 1, 0, 0, 0}, {0, 1, 1, 0, 0, 0}},
+        {3, 3, {0, 1, 0, 1, 0, 0}, {0, 1, 0, 1, 0, 0}},
+        {4, 4, {0, 1, 1, 1, 0, 0}, {0, 1, 0, 0, 1, 0}},
+        {7, 7, {0, 1, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        DayCounts rebuilt{};
+        EXPECT_EQ(countRebuiltCell(rebuilt, c.cell), c.writtenBack) << c.cell.value_or(-1);
+        EXPECT_EQ(rebuilt, c.rebuilt) << c.cell.value_or(-1);
+        DayCounts updated{};
+        countJudgement(updated, *c.writtenBack);
+        EXPECT_EQ(updated, c.updated) << c.cell.value_or(-1);
+    }
+}
+
 TEST(StatisticsRows, RateText)
 {
     EXPECT_EQ(attendanceRateText(6, 7), QStringLiteral("85.7"));
@@ -151,4 +191,32 @@ TEST(StatisticsRows, SlotsAndCodes)
     EXPECT_FALSE(isAttendedCode(QVariant()));
     for (const char* code : {"1", "2", "3", "4"})
         EXPECT_TRUE(isAttendedCode(QString::fromLatin1(code))) << code;
+}
+
+// One rule for the update, the recount and the rebuild: nothing, empty text and 0 (as a number, or as the
+// text "0") are not attended; any other text in a slot is, also one that reads as the number 0.
+TEST(StatisticsRows, AttendedCodes)
+{
+    struct Case {
+        QVariant code;
+        bool attended;
+    };
+    const Case cases[] = {
+        {QVariant(), false},
+        {QVariant(QMetaType::fromType<QString>()), false},
+        {QStringLiteral(""), false},
+        {QStringLiteral("0"), false},
+        {0, false},
+        {qlonglong(0), false},
+        {0.0, false},
+        {QStringLiteral(" 0"), true},
+        {QStringLiteral("00"), true},
+        {QStringLiteral("0.0"), true},
+        {QStringLiteral("1"), true},
+        {QStringLiteral("4"), true},
+        {qlonglong(2), true},
+        {3, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isAttendedCode(c.code), c.attended) << "'" << c.code.toString().toStdString() << "'";
 }
