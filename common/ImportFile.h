@@ -39,10 +39,10 @@ ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding enco
 // A CP932 import file read one line at a time, for an import that never holds a file whole (subjects).
 struct ImportLine {
     enum class Status {
-        Read,          // text holds the line without its line end (CR LF or LF)
-        End,           // no line is left
-        TooLong,       // longer than the reader's limit; the rest of it is not read
-        WrongEncoding, // not CP932
+        Read,                // text holds the line without its line end (CR LF or LF)
+        End,                 // no line is left
+        TooLong,             // longer than the reader's limit; the rest of it is not read
+        WrongEncoding,       // not CP932
         StrayCarriageReturn, // a CR inside the line: the file's lines end with CR alone
     };
     Status status = Status::End;

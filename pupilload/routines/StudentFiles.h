@@ -29,14 +29,15 @@ struct StudentFileCheck {
 
 // Full import: every line split at every comma, at least two fields (an empty line has one); fields after
 // the tenth are ignored, missing trailing fields are not written. A student number that no row may hold
-// (common::keyFault) or that an earlier line gave refuses the file. Empty lines at the end of the file are passed over; a file with no line is refused.
+// (common::keyFault) or that an earlier line gave refuses the file. Empty lines at the end of the file are
+// passed over; a file with no line is refused.
 StudentFileCheck checkFullImportLines(const QStringList& lines);
 
 // Simple import: double quotes removed, then split at commas: number, name, optional spare field. The first
 // line may be a heading (its first field is not a number); any later line whose first field is not a number,
 // that has fewer than two fields, or that is empty with more lines after it, is refused, and so is a number
-// that no row may hold (common::keyFault: a TAB or other control character beside its digits, too many digits). A file that lists
-// nobody is refused.
+// that no row may hold (common::keyFault: a TAB or other control character beside its digits, too many
+// digits). A file that lists nobody is refused.
 StudentFileCheck checkSimpleImportLines(const QStringList& lines);
 
 } // namespace pupilload
