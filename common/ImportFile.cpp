@@ -1,4 +1,5 @@
 #include "ImportFile.h"
+#include "schema/Schema.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -11,7 +12,6 @@ namespace {
 
 const QString kNotCp932 = QStringLiteral("文字を読み取れません（シフトJISの文字ではありません）");
 const QString kNotUtf16 = QStringLiteral("文字を読み取れません（UTF-16の文字ではありません）");
-const QString kStrayCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
 
 ImportFile refused(int line, const QString& reason)
 {
@@ -80,7 +80,7 @@ ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding enco
         if (line.number == nulLine || (!line.decoded && !line.strayCarriageReturn))
             return wrongEncoding(line.number, encoding);
         if (line.strayCarriageReturn)
-            return refused(line.number, kStrayCarriageReturn);
+            return refused(line.number, kStrayCarriageReturnReason);
         if (line.text.contains(QChar(u'\0')))
             return wrongEncoding(line.number, encoding);
         for (const QChar c : line.text)
@@ -115,14 +115,22 @@ ImportLine ImportLineReader::next()
     line.number = ++m_number;
     // readLine keeps one byte of its size for a terminating NUL.
     QByteArray bytes = m_file.readLine(m_maxLineBytes + 1);
-    if (!bytes.endsWith('\n') && !m_file.atEnd()) {
+    const bool tooLong = !bytes.endsWith('\n') && !m_file.atEnd();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    // The CR of a CR LF cut off at the limit is no stray one.
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    // No CP932 character has a CR byte in it. A file of CR-only lines is one long line, which is named for
+    // its CRs rather than its length.
+    if (bytes.contains('\r')) {
+        line.status = ImportLine::Status::StrayCarriageReturn;
+        return line;
+    }
+    if (tooLong) {
         line.status = ImportLine::Status::TooLong;
         return line;
     }
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    if (bytes.endsWith('\r'))
-        bytes.chop(1);
     const std::optional<QString> text = platform::decodeCp932(bytes);
     if (!text) {
         line.status = ImportLine::Status::WrongEncoding;
@@ -131,6 +139,22 @@ ImportLine ImportLineReader::next()
     line.status = ImportLine::Status::Read;
     line.text = *text;
     return line;
+}
+
+QString keyFault(QStringView key, const QString& keyName)
+{
+    if (key.isEmpty())
+        return keyName + QStringLiteral("がありません");
+    if (std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return keyName + QStringLiteral("に使えない文字があります");
+    if (key.size() > schema::kMaxKeyLength)
+        return keyName + QStringLiteral("が長すぎます");
+    return {};
+}
+
+QString withReason(const QString& refusal, const QString& reason)
+{
+    return reason.isEmpty() ? refusal : refusal + u'\n' + reason;
 }
 
 QStringList withoutTrailingEmptyLines(QStringList lines)

@@ -9,6 +9,9 @@
 // subject file one line at a time inside the transaction that replaces the subjects.
 namespace common {
 
+// Why a file whose lines end with CR alone is refused, the second line of the refusal.
+inline const QString kStrayCarriageReturnReason = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
+
 struct ImportFile {
     enum class Status {
         Read,          // lines holds every line of the file
@@ -36,10 +39,11 @@ ImportFile decodeImportFile(const QByteArray& bytes, platform::TextEncoding enco
 // A CP932 import file read one line at a time, for an import that never holds a file whole (subjects).
 struct ImportLine {
     enum class Status {
-        Read,          // text holds the line without its line end (CR LF or LF)
-        End,           // no line is left
-        TooLong,       // longer than the reader's limit; the rest of it is not read
-        WrongEncoding, // not CP932
+        Read,                // text holds the line without its line end (CR LF or LF)
+        End,                 // no line is left
+        TooLong,             // longer than the reader's limit; the rest of it is not read
+        WrongEncoding,       // not CP932
+        StrayCarriageReturn, // a CR inside the line: the file's lines end with CR alone
     };
     Status status = Status::End;
     int number = 0; // 1 for the first line
@@ -59,6 +63,15 @@ private:
 
 // The lines without the empty lines at the end of the file (an editor's trailing blank lines).
 QStringList withoutTrailingEmptyLines(QStringList lines);
+
+// What is wrong with a key field (a student number, a subject code) that a row is to be stored under, named
+// keyName in the reason ("学籍番号がありません"): empty, a control character (NUL and DEL included), or longer
+// than schema::kMaxKeyLength. Empty when the key can be stored. Checked before the database is asked, so
+// that a refusal reads the same on either engine and names the line.
+QString keyFault(QStringView key, const QString& keyName);
+
+// A refusal with what is wrong on a second line, when there is a reason.
+QString withReason(const QString& refusal, const QString& reason);
 
 // How a refusal names the line at fault: "（3行目）", or "（3行目: 1行目と同じ学籍番号）" for a line that gives
 // again the key (here 学籍番号) of an earlier one.

@@ -9,6 +9,10 @@ namespace common::schema {
 
 enum class DatabaseKind { Master, Attendance };
 
+// The longest text a key column (a student number, a subject code) takes: the tables' text columns held up to
+// 255 characters, and a key much longer does not fit into an index row on PostgreSQL.
+constexpr int kMaxKeyLength = 255;
+
 struct ColumnDef {
     QString name;
     platform::ColumnType type;

@@ -6,16 +6,18 @@
 #include "platform/Values.h"
 #include "common/schema/Names.h"
 #include <QHash>
+#include <cmath>
 
 namespace enrolload {
 
 namespace {
 
-RegistrationFileCheck refused(int line, int repeatOf = 0)
+RegistrationFileCheck refused(int line, int repeatOf = 0, const QString& reason = {})
 {
     RegistrationFileCheck check;
     check.badLine = line;
     check.repeatOf = repeatOf;
+    check.reason = reason;
     return check;
 }
 
@@ -68,10 +70,16 @@ RegistrationFileCheck checkRegistrationLines(const QStringList& lines)
         const QStringList fields = body.at(i).split(u',');
         if (fields.size() < 3)
             return refused(i + 1);
+        QString keyFault = common::keyFault(fields.at(0), QStringLiteral("学籍番号"));
+        if (keyFault.isEmpty())
+            keyFault = common::keyFault(fields.at(1), QStringLiteral("科目"));
+        if (!keyFault.isEmpty())
+            return refused(i + 1, 0, keyFault);
         double score = 0;
         if (!fields.at(2).isEmpty()) {
             const std::optional<double> number = platform::values::toNumber(fields.at(2));
-            if (!number)
+            // Digits past the range of the score column read as infinity, which is no score.
+            if (!number || !std::isfinite(*number))
                 return refused(i + 1);
             score = *number;
         }
@@ -90,8 +98,8 @@ QString refusedMessage(const RegistrationFileCheck& check)
     if (check.badLine <= 0)
         return kRefusedMessage;
     if (check.repeatOf > 0)
-        return kRefusedMessage + QStringLiteral("（%1行目: %2行目と同じ学籍番号・科目）").arg(check.badLine).arg(check.repeatOf);
-    return kRefusedMessage + QStringLiteral("（%1行目）").arg(check.badLine);
+        return kRefusedMessage + common::repeatedLineNote(check.badLine, check.repeatOf, QStringLiteral("学籍番号・科目"));
+    return common::withReason(kRefusedMessage + common::lineNote(check.badLine), check.reason);
 }
 
 ImportEnd ImportRegistrations(const common::AppContext& context, const QString& path)

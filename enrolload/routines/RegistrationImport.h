@@ -23,16 +23,18 @@ struct RegistrationFileCheck {
     bool accepted = false;
     int badLine = 0;    // when refused: the line at fault, 0 for the file as a whole (no line in it)
     int repeatOf = 0;   // when the line repeats the student and subject of an earlier line: that line
+    QString reason;     // when the student number or subject code is no key a row may hold: what is wrong
     std::vector<RegistrationLine> registrations;
 };
 
 // Every line split at every comma: student number, subject code, score (empty = 0, otherwise a number),
-// further fields ignored; nothing trimmed. Fewer than three fields, a score that is not a number, or a
+// further fields ignored; nothing trimmed. Fewer than three fields, a student number or subject code that no
+// row may hold (common::keyFault), a score that is not a number or too large for the score column, or a
 // student and subject already given on an earlier line refuses the file. Empty lines at the end are passed
 // over; a file without a line is refused.
 RegistrationFileCheck checkRegistrationLines(const QStringList& lines);
 
-// The refusal message with the line at fault.
+// The refusal message with the line at fault, and what is wrong with it on a second line when it is known.
 QString refusedMessage(const RegistrationFileCheck& check);
 
 enum class ImportEnd {

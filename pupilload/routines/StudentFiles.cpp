@@ -7,12 +7,19 @@ namespace pupilload {
 
 namespace {
 
-StudentFileCheck refused(int line, int repeatOf = 0)
+StudentFileCheck refused(int line, int repeatOf = 0, const QString& reason = {})
 {
     StudentFileCheck check;
     check.badLine = line;
     check.repeatOf = repeatOf;
+    check.reason = reason;
     return check;
+}
+
+// What is wrong with a line's student number; empty when a row may hold it.
+QString studentNumberFault(const QString& gno)
+{
+    return common::keyFault(gno, QStringLiteral("学籍番号"));
 }
 
 } // namespace
@@ -30,6 +37,8 @@ StudentFileCheck checkFullImportLines(const QStringList& lines)
         const QStringList fields = body.at(i).split(u',');
         if (fields.size() < 2)
             return refused(i + 1);
+        if (const QString fault = studentNumberFault(fields.first()); !fault.isEmpty())
+            return refused(i + 1, 0, fault);
         if (const auto found = seen.constFind(fields.first()); found != seen.constEnd())
             return refused(i + 1, found.value());
         seen.insert(fields.first(), i + 1);
@@ -58,6 +67,8 @@ StudentFileCheck checkSimpleImportLines(const QStringList& lines)
         }
         if (fields.size() < 2)
             return refused(i + 1);
+        if (const QString fault = studentNumberFault(fields.first()); !fault.isEmpty())
+            return refused(i + 1, 0, fault);
         StudentWrite student{fields.at(0), {QStringLiteral("gname")}, {fields.at(1)}};
         if (fields.size() >= 3) {
             student.columns << QStringLiteral("yobi1");

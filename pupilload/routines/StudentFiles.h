@@ -23,18 +23,21 @@ struct StudentFileCheck {
     bool accepted = false;
     int badLine = 0;  // when refused: the line at fault, 0 for the file as a whole (nothing in it)
     int repeatOf = 0; // when the line gives the student number of an earlier line: that line
+    QString reason;   // when the student number is no key a row may hold: what is wrong with it
     std::vector<StudentWrite> students; // when accepted: one per line, in file order
 };
 
 // Full import: every line split at every comma, at least two fields (an empty line has one); fields after
-// the tenth are ignored, missing trailing fields are not written. A student number given on an earlier line
-// refuses the file. Empty lines at the end of the file are passed over; a file with no line is refused.
+// the tenth are ignored, missing trailing fields are not written. A student number that no row may hold
+// (common::keyFault) or that an earlier line gave refuses the file. Empty lines at the end of the file are
+// passed over; a file with no line is refused.
 StudentFileCheck checkFullImportLines(const QStringList& lines);
 
 // Simple import: double quotes removed, then split at commas: number, name, optional spare field. The first
 // line may be a heading (its first field is not a number); any later line whose first field is not a number,
-// that has fewer than two fields, or that is empty with more lines after it, is refused. A file that lists
-// nobody is refused.
+// that has fewer than two fields, or that is empty with more lines after it, is refused, and so is a number
+// that no row may hold (common::keyFault: a TAB or other control character beside its digits, too many
+// digits). A file that lists nobody is refused.
 StudentFileCheck checkSimpleImportLines(const QStringList& lines);
 
 } // namespace pupilload

@@ -24,7 +24,7 @@ std::optional<QStringList> readChecked(const QString& path, platform::TextEncodi
         platform::showMessage(kUnreadableMessage);
         return std::nullopt;
     case common::ImportFile::Status::WrongEncoding:
-        platform::showMessage(badDataMessage(file.badLine) + u'\n' + file.reason);
+        platform::showMessage(common::withReason(badDataMessage(file.badLine), file.reason));
         return std::nullopt;
     case common::ImportFile::Status::Read:
         break;
@@ -166,7 +166,7 @@ ImportEnd ImportStudentsFull(const common::AppContext& context, const QString& p
         return ImportEnd::Refused;
     const StudentFileCheck check = checkFullImportLines(*lines);
     if (!check.accepted) {
-        platform::showMessage(badDataMessage(check.badLine, check.repeatOf));
+        platform::showMessage(common::withReason(badDataMessage(check.badLine, check.repeatOf), check.reason));
         return ImportEnd::Refused;
     }
     try {
@@ -198,7 +198,7 @@ ImportEnd ImportStudentsSimple(const common::AppContext& context, const QString&
         return ImportEnd::Refused;
     const StudentFileCheck check = checkSimpleImportLines(*lines);
     if (!check.accepted) {
-        platform::showMessage(badDataMessage(check.badLine));
+        platform::showMessage(common::withReason(badDataMessage(check.badLine), check.reason));
         return ImportEnd::Refused;
     }
     try {

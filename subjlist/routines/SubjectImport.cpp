@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include <algorithm>
-
 namespace subjlist {
 
 namespace {
@@ -29,11 +27,6 @@ void refuse(const QString& why)
     platform::showMessage(kImportErrorMessage + QLatin1Char('\n') + why);
 }
 
-bool hasControlCharacter(const QString& text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
-}
-
 // What is wrong with one line's fields; empty when they make a subject.
 QString fieldFault(const QStringList& fields)
 {
@@ -41,12 +34,8 @@ QString fieldFault(const QStringList& fields)
         return QStringLiteral("科目と科目名がありません");
     const QString& code = fields.at(0);
     const QString& name = fields.at(1);
-    if (code.isEmpty())
-        return QStringLiteral("科目がありません");
-    if (hasControlCharacter(code))
-        return QStringLiteral("科目に使えない文字があります");
-    if (code.size() > kMaxSubjectTextLength)
-        return QStringLiteral("科目が長すぎます");
+    if (const QString fault = common::keyFault(code, QStringLiteral("科目")); !fault.isEmpty())
+        return fault;
     // A NUL cannot be stored as text on every engine.
     if (name.contains(QChar(u'\0')))
         return QStringLiteral("科目名に使えない文字があります");
@@ -71,6 +60,8 @@ QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectR
             return atLine(number, QStringLiteral("行が長すぎます"));
         if (line.status == common::ImportLine::Status::WrongEncoding)
             return atLine(number, QStringLiteral("文字を読み取れません"));
+        if (line.status == common::ImportLine::Status::StrayCarriageReturn)
+            return atLine(number, common::kStrayCarriageReturnReason);
         if (line.text.trimmed().isEmpty()) {
             if (firstBlank == 0)
                 firstBlank = number;

@@ -1,5 +1,6 @@
 #pragma once
 #include "SubjectMaster.h"
+#include "common/schema/Schema.h"
 #include <QIODevice>
 #include <QSqlDatabase>
 #include <QString>
@@ -13,16 +14,16 @@ inline const QString kNoImportFileMessage = QStringLiteral("科目ファイル�
 inline const QString kImportErrorMessage = QStringLiteral("取込エラーです");
 inline const QString kImportedMessage = QStringLiteral("取込みました");
 
-// Longest subject code or name the import takes: the longest text the subject master's columns held.
-constexpr int kMaxSubjectTextLength = 255;
+// Longest subject code or name the import takes: the longest key the tables take.
+constexpr int kMaxSubjectTextLength = common::schema::kMaxKeyLength;
 // Longest line the import reads, in bytes with its line end: four fields of the longest text at two bytes a
 // character, and their commas. A longer line is refused before the rest of it is read.
 constexpr qint64 kMaxSubjectLineBytes = 4 * (kMaxSubjectTextLength * 2 + 1) + 1;
 
 // Reads the subject file line by line, checks each line as it is read and hands each subject on to take, so
-// that no file is ever held whole. Refused: a line that is too long, not CP932 or has fewer than two fields;
-// an empty code, a code with a control character (NUL included) or one seen before; a name with a NUL; a
-// code or name longer than kMaxSubjectTextLength; blank lines before the end of the subjects or after them;
+// that no file is ever held whole. Refused: a line that is too long, not CP932, ended by CR alone or has fewer
+// than two fields; a code that no row may hold (common::keyFault) or one seen before; a name with a NUL or
+// longer than kMaxSubjectTextLength; blank lines before the end of the subjects or after them;
 // a file without a subject. Fields are taken as they stand; a planned or minimum field that is not a number
 // has no value. Returns the refusal (the line and what is wrong with it), empty when the whole file is good.
 QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectRow&)>& take);

@@ -9,6 +9,8 @@ using importfiles::cp932;
 namespace {
 const QString kRefused = QStringLiteral("データが取り込めませんファイルを確認してください");
 QString refusedAt(int line) { return kRefused + QStringLiteral("（%1行目）").arg(line); }
+QString refusedAt(int line, const QString& reason) { return refusedAt(line) + u'\n' + reason; }
+const QString kMiB(1024 * 1024, u'9');
 } // namespace
 
 class RegistrationImportTest : public EnrolloadTest {
@@ -71,6 +73,18 @@ TEST_P(RegistrationImportTest, ABrokenFileIsRefusedWithItsLineAndEveryRegistrati
         {"short line in the middle", cp932({good.at(0), QStringLiteral("1002,KA"), good.at(2)}), refusedAt(2)},
         {"empty line in the middle", cp932({good.at(0), QString(), good.at(2)}), refusedAt(2)},
         {"score that is not a number", cp932({good.at(0), QStringLiteral("1002,KA,八十")}), refusedAt(2)},
+        {"score beyond the column's range", cp932({good.at(0), QStringLiteral("1002,KA,") + QString(400, u'9')}),
+         refusedAt(2)},
+        {"empty student number", cp932({good.at(0), QStringLiteral(",KA,70")}),
+         refusedAt(2, QStringLiteral("学籍番号がありません"))},
+        {"control characters in the student number", QByteArray("1001,KA,80\r\n9000009\x01\x1b,KA,70\r\n"),
+         refusedAt(2, QStringLiteral("学籍番号に使えない文字があります"))},
+        {"a 1 MiB student number", cp932({kMiB + QStringLiteral(",KA,70")}),
+         refusedAt(1, QStringLiteral("学籍番号が長すぎます"))},
+        {"empty subject code", cp932({good.at(0), QStringLiteral("1002,,70")}), refusedAt(2, QStringLiteral("科目がありません"))},
+        {"ESC in the subject code", QByteArray("1002,KA\x1b,70\r\n"), refusedAt(1, QStringLiteral("科目に使えない文字があります"))},
+        {"a 1 MiB subject code", cp932({QStringLiteral("1002,") + kMiB + QStringLiteral(",70")}),
+         refusedAt(1, QStringLiteral("科目が長すぎます"))},
         {"the same student and subject twice", cp932({good.at(0), good.at(1), QStringLiteral("1001,KA,90")}),
          kRefused + QStringLiteral("（3行目: 1行目と同じ学籍番号・科目）")},
         {"empty file", QByteArray(), kRefused},

@@ -19,6 +19,11 @@ const QString kNotCp932 = QStringLiteral("文字を読み取れません（シ�
 const QString kNotUtf16 = QStringLiteral("文字を読み取れません（UTF-16の文字ではありません）");
 const QString kCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
 QString badAt(int line, const QString& reason) { return badAt(line) + u'\n' + reason; }
+// The refusals of a student number that no row may hold.
+const QString kNoNumber = QStringLiteral("学籍番号がありません");
+const QString kControlInNumber = QStringLiteral("学籍番号に使えない文字があります");
+const QString kLongNumber = QStringLiteral("学籍番号が長すぎます");
+const QString kMiBOfDigits(1024 * 1024, u'9');
 
 struct BrokenCase {
     const char* fault;
@@ -127,6 +132,13 @@ TEST_P(FullImportTest, ABrokenFileIsRefusedWithItsLineAndNothingChanges)
         {"empty line in the middle", cp932({good.at(0), QString(), good.at(1)}), badAt(2)},
         {"empty file", QByteArray(), kBad},
         {"only blank lines", QByteArray("\r\n\r\n"), kBad},
+        {"empty student number", cp932({good.at(0), QStringLiteral(",名無し")}), badAt(2, kNoNumber)},
+        {"control characters in the number", QByteArray("1001,A\r\n9000009\x01\x1b,B\r\n"), badAt(2, kControlInNumber)},
+        {"a TAB after the number", cp932({QStringLiteral("9000009\t,B")}), badAt(1, kControlInNumber)},
+        {"DEL in the number", QByteArray("90\x7f,B\r\n"), badAt(1, kControlInNumber)},
+        {"a number one longer than its column", cp932({good.at(0), QString(256, u'9') + QStringLiteral(",B")}),
+         badAt(2, kLongNumber)},
+        {"a 1 MiB number", cp932({kMiBOfDigits + QStringLiteral(",B")}), badAt(1, kLongNumber)},
     };
     for (const BrokenCase& c : cases) {
         dialogs.messages.clear();
@@ -254,6 +266,11 @@ TEST_P(SimpleImportTest, ABrokenFileIsRefusedWithItsLineAndNothingChanges)
         {"only a byte-order mark", QByteArray("\xFF\xFE"), kBad},
         {"empty first line", utf16({QString(), good.at(0)}), badAt(1)},
         {"only a heading", utf16({QStringLiteral("番号,氏名")}), kBad},
+        {"a TAB after the number", utf16({good.at(0), QStringLiteral("9000009\t,B")}), badAt(2, kControlInNumber)},
+        {"a form feed before the number", utf16({QStringLiteral("\f1001,A")}), badAt(1, kControlInNumber)},
+        {"a number one longer than its column", utf16({good.at(0), QString(256, u'9') + QStringLiteral(",B")}),
+         badAt(2, kLongNumber)},
+        {"a 1 MiB number", utf16({kMiBOfDigits + QStringLiteral(",B")}), badAt(1, kLongNumber)},
     };
     for (const BrokenCase& c : cases) {
         dialogs.messages.clear();
