@@ -1,6 +1,8 @@
 #include "CardTraces.h"
+#include "common/Judgement.h"
 #include "common/stats/StatisticsRows.h"
 #include "platform/Database.h"
+#include "platform/Values.h"
 
 #include <algorithm>
 
@@ -8,7 +10,14 @@ namespace dayroll {
 
 using namespace common::stats;
 
-void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
+namespace {
+
+bool holdsNoDay(const DayCells& cells)
+{
+    return std::none_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); });
+}
+
+void forgetSubjectRows(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
 {
     if (platform::scalarSql(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
                             {cardNo, subject})
@@ -20,10 +29,8 @@ void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QSt
         QSqlQuery row = platform::runSql(
             attendance, QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?").arg(dayColumnList(), kStudentWindowTable),
             {cardNo, subject});
-        if (row.next()) {
-            const DayCells cells = readDayCells(row, 0);
-            windowEmpty = std::none_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); });
-        }
+        if (row.next())
+            windowEmpty = holdsNoDay(readDayCells(row, 0));
     }
     if (windowEmpty)
         platform::runSql(attendance, QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
@@ -45,6 +52,42 @@ void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QSt
         platform::runSql(attendance,
                          QStringLiteral("DELETE FROM %1 WHERE kamoku = ? AND kbn = ? AND Gno = ?").arg(kLessonTallyTable),
                          {subject, static_cast<int>(TallyKind::StudentTally), cardNo});
+}
+
+void forgetSummaryRows(const QSqlDatabase& attendance, const QString& cardNo)
+{
+    // A lesson of the window the card still has keeps all six rows, as its judgement once added them.
+    const QDate today = platform::Clock::today();
+    if (platform::scalarSql(attendance,
+                            QStringLiteral("SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = ? AND Sdate >= ? AND Sdate <= ?"),
+                            {cardNo, windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)})
+            .toInt() > 0)
+        return;
+
+    QStringList empty;
+    {
+        QSqlQuery rows = platform::runSql(
+            attendance,
+            QStringLiteral("SELECT kamoku, %1 FROM %2 WHERE gno = ? AND kamoku IN (?, ?, ?, ?, ?, ?)")
+                .arg(dayColumnList(), kStudentWindowTable),
+            QVariantList{cardNo} + QVariantList(kSummarySubjects.begin(), kSummarySubjects.end()));
+        while (rows.next())
+            if (holdsNoDay(readDayCells(rows, 1)))
+                empty << rows.value(0).toString();
+    }
+    for (const QString& kamoku : empty)
+        platform::runSql(attendance, QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
+                         {cardNo, kamoku});
+}
+
+} // namespace
+
+void ForgetEmptyRowsOfCard(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
+{
+    forgetSubjectRows(attendance, subject, cardNo);
+    // A teacher's card has no statistics of its own.
+    if (!common::isTeacherCard(cardNo))
+        forgetSummaryRows(attendance, cardNo);
 }
 
 } // namespace dayroll

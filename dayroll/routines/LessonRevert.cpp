@@ -138,7 +138,7 @@ int RevertPeriod(const common::AppContext& context, const LessonKey& lesson)
     // Withdrawing leaves the lesson behind as an absence in the day windows.
     common::ResetSubjectDay(attendance, lesson.subject, lesson.date);
     for (const common::AttendanceRow& row : rows)
-        ForgetEmptyRowsOfUnregisteredCard(attendance, lesson.subject, row.cardNo);
+        ForgetEmptyRowsOfCard(attendance, lesson.subject, row.cardNo);
     work.commit();
     return static_cast<int>(rows.size());
 }
