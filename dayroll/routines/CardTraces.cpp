@@ -1,10 +1,14 @@
 #include "CardTraces.h"
 #include "common/Judgement.h"
 #include "common/stats/StatisticsRows.h"
+#include "common/stats/StatisticsRules.h"
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
 #include "platform/Values.h"
 
+#include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace dayroll {
 
@@ -54,40 +58,78 @@ void forgetSubjectRows(const QSqlDatabase& attendance, const QString& subject, c
                          {subject, static_cast<int>(TallyKind::StudentTally), cardNo});
 }
 
-void forgetSummaryRows(const QSqlDatabase& attendance, const QString& cardNo)
+// Whether the subject's day of the lesson lies in the window and has no lesson left (no student's
+// authenticated row): the absences filled in for its registered students have then been taken back too.
+bool subjectDayEmptied(const QSqlDatabase& attendance, const common::LessonKey& lesson)
 {
-    // A lesson of the window the card still has keeps all six rows, as its judgement once added them.
-    const QDate today = platform::Clock::today();
-    if (platform::scalarSql(attendance,
-                            QStringLiteral("SELECT COUNT(*) FROM 出席認証データ WHERE Sgno = ? AND Sdate >= ? AND Sdate <= ?"),
-                            {cardNo, windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)})
-            .toInt() > 0)
-        return;
-
-    QStringList empty;
-    {
-        QSqlQuery rows = platform::runSql(
-            attendance,
-            QStringLiteral("SELECT kamoku, %1 FROM %2 WHERE gno = ? AND kamoku IN (?, ?, ?, ?, ?, ?)")
-                .arg(dayColumnList(), kStudentWindowTable),
-            QVariantList{cardNo} + QVariantList(kSummarySubjects.begin(), kSummarySubjects.end()));
-        while (rows.next())
-            if (holdsNoDay(readDayCells(rows, 1)))
-                empty << rows.value(0).toString();
-    }
-    for (const QString& kamoku : empty)
-        platform::runSql(attendance, QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
-                         {cardNo, kamoku});
+    const std::optional<QDate> date = platform::values::parseDate(lesson.date);
+    if (!date || !isInTodaysWindow(*date, platform::Clock::today()))
+        return false;
+    QSqlQuery rows = platform::runSql(attendance,
+                                      QStringLiteral("SELECT Sgno FROM 出席認証データ WHERE Sdate = ? AND Skamoku = ?"),
+                                      {lesson.date, lesson.subject});
+    while (rows.next())
+        if (!common::isTeacherCard(rows.value(0).toString()))
+            return false;
+    return true;
 }
 
 } // namespace
 
-void ForgetEmptyRowsOfCard(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
+void ForgetRowsLeftEmpty(const QSqlDatabase& attendance, const common::LessonKey& lesson, const QStringList& cards)
 {
-    forgetSubjectRows(attendance, subject, cardNo);
+    for (const QString& card : cards)
+        forgetSubjectRows(attendance, lesson.subject, card);
+
     // A teacher's card has no statistics of its own.
-    if (!common::isTeacherCard(cardNo))
-        forgetSummaryRows(attendance, cardNo);
+    QStringList students;
+    for (const QString& card : cards)
+        if (!common::isTeacherCard(card))
+            students << card;
+    if (subjectDayEmptied(attendance, lesson)) {
+        QSqlQuery registered = platform::runSql(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"),
+                                                {lesson.subject});
+        while (registered.next())
+            students << registered.value(0).toString();
+    }
+    students.removeDuplicates();
+    if (students.isEmpty())
+        return;
+
+    // Their summary rows that hold no day.
+    QHash<QString, QStringList> emptyRows;
+    {
+        QVariantList values(kSummarySubjects.begin(), kSummarySubjects.end());
+        const QString ofStudents = platform::textInList(attendance, QStringLiteral("gno"), students, values);
+        QSqlQuery rows = platform::runSql(
+            attendance,
+            QStringLiteral("SELECT gno, kamoku, %1 FROM %2 WHERE kamoku IN (?, ?, ?, ?, ?, ?) AND %3")
+                .arg(dayColumnList(), kStudentWindowTable, ofStudents),
+            values);
+        while (rows.next())
+            if (holdsNoDay(readDayCells(rows, 2)))
+                emptyRows[rows.value(0).toString()] << rows.value(1).toString();
+    }
+    if (emptyRows.isEmpty())
+        return;
+
+    // A lesson of the window that a student still has keeps all six rows, as its judgement once added them.
+    {
+        const QDate today = platform::Clock::today();
+        QVariantList values{windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)};
+        const QString ofStudents = platform::textInList(attendance, QStringLiteral("Sgno"), emptyRows.keys(), values);
+        QSqlQuery kept = platform::runSql(
+            attendance,
+            QStringLiteral("SELECT DISTINCT Sgno FROM 出席認証データ WHERE Sdate >= ? AND Sdate <= ? AND %1").arg(ofStudents),
+            values);
+        while (kept.next())
+            emptyRows.remove(kept.value(0).toString());
+    }
+    for (auto student = emptyRows.cbegin(); student != emptyRows.cend(); ++student)
+        for (const QString& kamoku : student.value())
+            platform::runSql(attendance,
+                             QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
+                             {student.key(), kamoku});
 }
 
 } // namespace dayroll

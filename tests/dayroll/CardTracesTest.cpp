@@ -2,14 +2,20 @@
 #include "routines/AbsenceList.h"
 #include "routines/AttendanceCorrection.h"
 #include "routines/LessonRevert.h"
+#include <QRegularExpression>
 
 using namespace dayroll;
 
-// A card's touch of today's first lesson of KA taken back, by 削除 or by 戻す, against a school where the
-// touch never happened: every statistics table and absentwatch's list must be the same. KA also had a
-// lesson on 26/06/03 and KB one on 26/06/10, with 1001 (registered for both) present at each.
+// Judgements taken back by 削除 or 戻す, against a school where they never happened: the statistics and
+// absentwatch's list must be the same.
 class CardTracesTest : public DayrollTest {
 protected:
+    void emptyTheAttendance()
+    {
+        for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ",
+                                  "履修データ"})
+            sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+    }
     std::string absentees()
     {
         QStringList lines;
@@ -17,8 +23,16 @@ protected:
             lines << row.values().join(QLatin1Char(' '));
         return lines.join(QLatin1Char('\n')).toStdString();
     }
+    // The summary rows of statistics(false).
+    std::string summaryRows()
+    {
+        const QStringList rows = QString::fromStdString(statistics(false)).split(QLatin1Char('\n'));
+        return rows.filter(QRegularExpression(QStringLiteral("^W \\S+ 9999[0-5] "))).join(QLatin1Char('\n')).toStdString();
+    }
 };
 
+// A card's touch of today's first lesson of KA taken back. KA also had a lesson on 26/06/03 and KB one on
+// 26/06/10, with 1001 (registered for both) present at each.
 TEST_P(CardTracesTest, ATouchTakenBackLeavesTheStatisticsOfASchoolWithoutIt)
 {
     enum class Registered { ForTheSubject, ForAnotherOnly, ForNothing };
@@ -38,9 +52,7 @@ TEST_P(CardTracesTest, ATouchTakenBackLeavesTheStatisticsOfASchoolWithoutIt)
                 for (const bool reverted : {false, true}) {
                     SCOPED_TRACE(std::string(registration.name) + (atKb ? ", at KB" : "") +
                                  (laterLesson ? ", later lesson" : "") + (reverted ? ", 戻す" : ", 削除"));
-                    for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ",
-                                              "出席認証データ", "出席データ", "履修データ"})
-                        sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+                    emptyTheAttendance();
                     registerFor("1001");
                     registerFor("1001", kOther);
                     if (registration.registered == Registered::ForTheSubject)
@@ -72,6 +84,40 @@ TEST_P(CardTracesTest, ATouchTakenBackLeavesTheStatisticsOfASchoolWithoutIt)
                     EXPECT_EQ(takenBack, statistics(false));
                     EXPECT_EQ(listed, absentees());
                 }
+}
+
+// KA's only lesson of the window, today's, loses its last student's row: 1005, registered for KA and never
+// there, was counted absent in it alone, and has no summary rows (nor a run of absent days) where the
+// lesson never happened; at KB's lesson he keeps them. Without the lesson KA has rows of its own left, so
+// only the summary rows and absentwatch's list are compared.
+TEST_P(CardTracesTest, AStudentCountedAbsentOnlyInTheLessonTakenBackKeepsNoRunOfAbsentDays)
+{
+    addStudent("1001", QStringLiteral("青木"));
+    addStudent("1005", QStringLiteral("小野"));
+    for (const bool atKb : {false, true})
+        for (const bool reverted : {false, true}) {
+            SCOPED_TRACE(std::string(atKb ? "at KB" : "nowhere") + (reverted ? ", 戻す" : ", 削除"));
+            emptyTheAttendance();
+            registerFor("1001");
+            registerFor("1005");
+            if (atKb) {
+                addRaw("1005", "08:45:00", QString(""), 1, QString(""), 1, "26/06/10");
+                authenticate(1, "26/06/10", kOther);
+            }
+            addRaw("1001", "08:45:00", QString(""), 1, QString(""));
+            authenticate();
+            ASSERT_EQ(summary("1005")[0], 1) << "counted absent";
+
+            if (reverted)
+                ASSERT_EQ(RevertPeriod(ctx, lesson()), 1);
+            else
+                ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1001"));
+            const std::string takenBack = summaryRows();
+            const std::string listed = absentees();
+            authenticateAfresh();
+            EXPECT_EQ(takenBack, summaryRows());
+            EXPECT_EQ(listed, absentees());
+        }
 }
 
 VELMORA_ON_BOTH_ENGINES(CardTracesTest);
