@@ -160,7 +160,7 @@ bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& les
     // the day give, an absence only for a registered student.
     common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
     if (!common::isTeacherCard(cardNo))
-        ForgetEmptyRowsOfUnregisteredCard(context.attendance, lesson.subject, cardNo);
+        ForgetRowsLeftEmpty(context.attendance, lesson, {cardNo});
     work.commit();
     return true;
 }

@@ -1,14 +1,27 @@
 #include "CardTraces.h"
+#include "common/Judgement.h"
 #include "common/stats/StatisticsRows.h"
+#include "common/stats/StatisticsRules.h"
 #include "platform/Database.h"
+#include "platform/NativeStatements.h"
+#include "platform/Values.h"
 
+#include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace dayroll {
 
 using namespace common::stats;
 
-void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
+namespace {
+
+bool holdsNoDay(const DayCells& cells)
+{
+    return std::none_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); });
+}
+
+void forgetSubjectRows(const QSqlDatabase& attendance, const QString& subject, const QString& cardNo)
 {
     if (platform::scalarSql(attendance, QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
                             {cardNo, subject})
@@ -20,10 +33,8 @@ void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QSt
         QSqlQuery row = platform::runSql(
             attendance, QStringLiteral("SELECT %1 FROM %2 WHERE gno = ? AND kamoku = ?").arg(dayColumnList(), kStudentWindowTable),
             {cardNo, subject});
-        if (row.next()) {
-            const DayCells cells = readDayCells(row, 0);
-            windowEmpty = std::none_of(cells.begin(), cells.end(), [](const auto& cell) { return cell.has_value(); });
-        }
+        if (row.next())
+            windowEmpty = holdsNoDay(readDayCells(row, 0));
     }
     if (windowEmpty)
         platform::runSql(attendance, QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
@@ -45,6 +56,80 @@ void ForgetEmptyRowsOfUnregisteredCard(const QSqlDatabase& attendance, const QSt
         platform::runSql(attendance,
                          QStringLiteral("DELETE FROM %1 WHERE kamoku = ? AND kbn = ? AND Gno = ?").arg(kLessonTallyTable),
                          {subject, static_cast<int>(TallyKind::StudentTally), cardNo});
+}
+
+// Whether the subject's day of the lesson lies in the window and has no lesson left (no student's
+// authenticated row): the absences filled in for its registered students have then been taken back too.
+bool subjectDayEmptied(const QSqlDatabase& attendance, const common::LessonKey& lesson)
+{
+    const std::optional<QDate> date = platform::values::parseDate(lesson.date);
+    if (!date || !isInTodaysWindow(*date, platform::Clock::today()))
+        return false;
+    QSqlQuery rows = platform::runSql(attendance,
+                                      QStringLiteral("SELECT Sgno FROM 出席認証データ WHERE Sdate = ? AND Skamoku = ?"),
+                                      {lesson.date, lesson.subject});
+    while (rows.next())
+        if (!common::isTeacherCard(rows.value(0).toString()))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ForgetRowsLeftEmpty(const QSqlDatabase& attendance, const common::LessonKey& lesson, const QStringList& cards)
+{
+    for (const QString& card : cards)
+        forgetSubjectRows(attendance, lesson.subject, card);
+
+    // A teacher's card has no statistics of its own.
+    QStringList students;
+    for (const QString& card : cards)
+        if (!common::isTeacherCard(card))
+            students << card;
+    if (subjectDayEmptied(attendance, lesson)) {
+        QSqlQuery registered = platform::runSql(attendance, QStringLiteral("SELECT Gno FROM 履修データ WHERE Kamoku = ?"),
+                                                {lesson.subject});
+        while (registered.next())
+            students << registered.value(0).toString();
+    }
+    students.removeDuplicates();
+    if (students.isEmpty())
+        return;
+
+    // Their summary rows that hold no day.
+    QHash<QString, QStringList> emptyRows;
+    {
+        QVariantList values(kSummarySubjects.begin(), kSummarySubjects.end());
+        const QString ofStudents = platform::textInList(attendance, QStringLiteral("gno"), students, values);
+        QSqlQuery rows = platform::runSql(
+            attendance,
+            QStringLiteral("SELECT gno, kamoku, %1 FROM %2 WHERE kamoku IN (?, ?, ?, ?, ?, ?) AND %3")
+                .arg(dayColumnList(), kStudentWindowTable, ofStudents),
+            values);
+        while (rows.next())
+            if (holdsNoDay(readDayCells(rows, 2)))
+                emptyRows[rows.value(0).toString()] << rows.value(1).toString();
+    }
+    if (emptyRows.isEmpty())
+        return;
+
+    // A lesson of the window that a student still has keeps all six rows, as its judgement once added them.
+    {
+        const QDate today = platform::Clock::today();
+        QVariantList values{windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)};
+        const QString ofStudents = platform::textInList(attendance, QStringLiteral("Sgno"), emptyRows.keys(), values);
+        QSqlQuery kept = platform::runSql(
+            attendance,
+            QStringLiteral("SELECT DISTINCT Sgno FROM 出席認証データ WHERE Sdate >= ? AND Sdate <= ? AND %1").arg(ofStudents),
+            values);
+        while (kept.next())
+            emptyRows.remove(kept.value(0).toString());
+    }
+    for (auto student = emptyRows.cbegin(); student != emptyRows.cend(); ++student)
+        for (const QString& kamoku : student.value())
+            platform::runSql(attendance,
+                             QStringLiteral("DELETE FROM %1 WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable),
+                             {student.key(), kamoku});
 }
 
 } // namespace dayroll

@@ -137,8 +137,10 @@ int RevertPeriod(const common::AppContext& context, const LessonKey& lesson)
                      {lesson.date, lesson.subject, lesson.period});
     // Withdrawing leaves the lesson behind as an absence in the day windows.
     common::ResetSubjectDay(attendance, lesson.subject, lesson.date);
+    QStringList cards;
     for (const common::AttendanceRow& row : rows)
-        ForgetEmptyRowsOfUnregisteredCard(attendance, lesson.subject, row.cardNo);
+        cards << row.cardNo;
+    ForgetRowsLeftEmpty(attendance, lesson, cards);
     work.commit();
     return static_cast<int>(rows.size());
 }
