@@ -5,12 +5,12 @@
 #include "common/PeriodTimesLoader.h"
 #include "common/TouchRecording.h"
 #include "common/schema/Schema.h"
-#include "platform/ProgramStarter.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
 #include "rollgate/routines/LessonList.h"
 #include "rollgate/routines/ReaderIntake.h"
 #include "rollgate/routines/ReaderLines.h"
+#include "rollgate/routines/RejectedLines.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -339,7 +339,7 @@ void EngineBench::resetForIntake()
         QDir().mkpath(folder);
         platform::writeTextFile(folder + u'/' + rollgate::kReaderFileName, m_files[room], platform::TextEncoding::Cp932);
     }
-    QFile::remove(QDir(platform::programFolder()).filePath(rollgate::kRejectedLinesFileName));
+    QFile::remove(rollgate::rejectedLinesPath());
     tidy({kRawTable});
     listen();
 }

@@ -1,5 +1,7 @@
 #include "DatabaseLocations.h"
 #include "ProgramLog.h"
+#include "platform/Database.h"
+#include "platform/ProgramStarter.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -66,17 +68,44 @@ QString readConnectionFile(const QString& path)
     return value;
 }
 
+namespace {
+
+// One connection file of the folder (an absolute path, as the current folder gives it) with "***" replaced.
+QString connectionIn(const QString& folder, const QString& fileName)
+{
+    QString connection = readConnectionFile(folder + QLatin1Char('/') + fileName);
+    connection.replace(QStringLiteral("***"), starReplacement(folder));
+    return connection;
+}
+
+} // namespace
+
 DatabaseLocations ReadDatabaseLocations(const QString& programFolderPath)
 {
     QDir::setCurrent(programFolderPath);
     const QString current = QDir::currentPath();
-    const QString replacement = starReplacement(current);
-    DatabaseLocations locations;
-    locations.master = readConnectionFile(current + QLatin1Char('/') + kMasterConnectionFile);
-    locations.master.replace(QStringLiteral("***"), replacement);
-    locations.attendance = readConnectionFile(current + QLatin1Char('/') + kAttendanceConnectionFile);
-    locations.attendance.replace(QStringLiteral("***"), replacement);
-    return locations;
+    return {connectionIn(current, kMasterConnectionFile), connectionIn(current, kAttendanceConnectionFile)};
 }
+
+QString dataFolderOf(const QString& programFolderPath)
+{
+    // The path the current folder would give, without making it current.
+    const QFileInfo info(programFolderPath);
+    const QString folder = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(info.absoluteFilePath());
+    QString databaseFile;
+    try {
+        databaseFile = platform::databaseFileOf(platform::parseConnectionString(connectionIn(folder, kMasterConnectionFile)));
+    } catch (const platform::Failure&) {
+        // No file to go by: the place "***" gives the databases.
+    }
+    if (databaseFile.isEmpty())
+        return starReplacement(folder);
+    // A relative data source is opened from the program folder.
+    return QDir::cleanPath(QFileInfo(QDir(folder), databaseFile).absolutePath());
+}
+
+QString dataFolder() { return dataFolderOf(platform::programFolder()); }
+
+QString dataFile(const QString& name) { return QDir(dataFolder()).filePath(name); }
 
 } // namespace common

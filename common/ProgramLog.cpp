@@ -1,6 +1,6 @@
 #include "ProgramLog.h"
+#include "DatabaseLocations.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramStarter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -83,7 +83,7 @@ const QLoggingCategory& programLog()
 }
 
 ProgramLog::ProgramLog(const QString& program, const QString& folder)
-    : m_path(QDir(folder.isEmpty() ? platform::programFolder() : folder).filePath(program + QStringLiteral(".log")))
+    : m_path(QDir(folder.isEmpty() ? dataFolder() : folder).filePath(program + QStringLiteral(".log")))
 {
     LogState& state = logState();
     {

@@ -8,14 +8,14 @@ namespace common {
 const QLoggingCategory& programLog();
 
 // The program's log, open for the life of this object: every message of the program (its own category's
-// and Qt's) goes with the time and its kind into "<program>.log" in the program folder, after what earlier
-// runs wrote. A log that cannot be written takes nothing from the program: the messages then go to
+// and Qt's) goes with the time and its kind into "<program>.log" in the data folder (dataFolder), after
+// what earlier runs wrote. A log that cannot be written takes nothing from the program: the messages then go to
 // standard error. Whatever a line holds, passwords of connection strings and logins of addresses are
 // masked before it is written (maskSecrets).
 class ProgramLog {
 public:
     // program: the program's folder name (ASCII), which names the category and the file. folder: where
-    // the file goes; the program folder when empty.
+    // the file goes; the data folder when empty.
     explicit ProgramLog(const QString& program, const QString& folder = {});
     ~ProgramLog();
     ProgramLog(const ProgramLog&) = delete;

@@ -1,4 +1,9 @@
 #include "StudentPhoto.h"
+#include "platform/Failure.h"
+#include "platform/TextFile.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace common {
 
@@ -12,14 +17,29 @@ bool isPlainFileName(const QString& name)
     return true;
 }
 
-QStringList photoCandidates(const QString& programFolder, const QString& studentNo)
+QStringList photoCandidates(const QString& dataFolder, const QString& studentNo)
 {
-    const QString folder = programFolder + QLatin1Char('/') + kPhotoFolder + QLatin1Char('/');
+    const QString folder = dataFolder + QLatin1Char('/') + kPhotoFolder + QLatin1Char('/');
     QStringList candidates;
     if (isPlainFileName(studentNo))
         candidates << folder + studentNo + QStringLiteral(".jpg");
     candidates << folder + kMissingPhoto;
     return candidates;
+}
+
+void installMissingPhoto(const QString& dataFolder)
+{
+    const QString photoFolder = QDir(dataFolder).filePath(kPhotoFolder);
+    if (!QDir().mkpath(photoFolder))
+        throw platform::Failure(QStringLiteral("フォルダを作成できません: %1").arg(photoFolder));
+    QFile target(QDir(photoFolder).filePath(kMissingPhoto));
+    if (target.exists())
+        return;
+    const QByteArray picture = platform::readFileBytes(QStringLiteral(":/installation/NOIMG.jpg"));
+    // NewOnly: a picture put there meanwhile is never written over.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly) || target.write(picture) != picture.size()
+        || !target.flush())
+        throw platform::Failure(QStringLiteral("ファイルを書き込めません: %1").arg(target.fileName()));
 }
 
 } // namespace common

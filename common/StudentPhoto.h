@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-// Student photos: 写真/<number>.jpg of the program folder, NOIMG.jpg when there is none.
+// Student photos: 写真/<number>.jpg of the data folder, NOIMG.jpg when there is none.
 namespace common {
 
 inline const QString kPhotoFolder = QStringLiteral("写真");
@@ -14,7 +14,11 @@ inline const QString kMissingPhoto = QStringLiteral("NOIMG.jpg");
 bool isPlainFileName(const QString& name);
 
 // The pictures to try, in order: the student's own "<number>.jpg" (only when the number is a plain file
-// name), then NOIMG.jpg, both in 写真 of the program folder.
-QStringList photoCandidates(const QString& programFolder, const QString& studentNo);
+// name), then NOIMG.jpg, both in 写真 of the given data folder.
+QStringList photoCandidates(const QString& dataFolder, const QString& studentNo);
+
+// Installs the suite's own NOIMG.jpg (a grey figure) into 写真 of the data folder, making the folder when
+// missing; a NOIMG.jpg that is there, the school's own, is kept. Throws platform::Failure.
+void installMissingPhoto(const QString& dataFolder);
 
 } // namespace common

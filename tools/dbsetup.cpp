@@ -3,6 +3,9 @@
 //
 //   dbsetup                  the databases in the installation root (the folder above a program folder "exe")
 //   dbsetup --data FOLDER    the databases in FOLDER, which connection files naming the root are pointed at
+//
+// The school's other files go to the data folder beside the master database; those an older program folder
+// still holds are moved there.
 #include "common/DatabaseLocations.h"
 #include "common/schema/Installation.h"
 #include "platform/Database.h"
@@ -30,9 +33,14 @@ int main(int argc, char* argv[])
     }
     QStringList places;
     try {
-        for (const QString& copied : common::schema::setupInstallation(programFolder, dataFolder))
+        const common::schema::SetupResult setup = common::schema::setupInstallation(programFolder, dataFolder);
+        for (const QString& copied : setup.copiedDatabases)
             std::printf("dbsetup: データベースを %s に写しました（元のファイルもそのまま残っています）\n",
                         QDir::toNativeSeparators(copied).toUtf8().constData());
+        if (!setup.movedFiles.isEmpty())
+            std::printf("dbsetup: プログラムフォルダのファイル %lld 個をデータフォルダ %s に移しました\n",
+                        static_cast<long long>(setup.movedFiles.size()),
+                        QDir::toNativeSeparators(common::dataFolderOf(programFolder)).toUtf8().constData());
         const common::DatabaseLocations locations = common::ReadDatabaseLocations(programFolder);
         // Where the databases are: the folder of their files (the installation root, not the program
         // folder), or the server and database name.

@@ -2,10 +2,12 @@
 
 #include "Schema.h"
 #include "common/DatabaseLocations.h"
+#include "common/StudentPhoto.h"
 #include "platform/Database.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace common::schema {
@@ -93,20 +95,56 @@ private:
     QString m_folder;
 };
 
+// Moves the file into the folder unless the folder has one of its name (the school's own stays, and so
+// does the old file). Gives back the new path when it moved.
+QString moveUnlessThere(const QString& file, const QString& folder)
+{
+    const QString target = QDir(folder).filePath(QFileInfo(file).fileName());
+    if (QFileInfo::exists(target))
+        return {};
+    // Across file systems Qt copies the file and removes the old one.
+    if (!QFile::rename(file, target))
+        throw platform::Failure(QStringLiteral("ファイルをデータフォルダに移せません: %1").arg(file));
+    return target;
+}
+
+// Before the data folder kept them, the programs wrote and read these files in the program folder.
+QStringList moveFromProgramFolder(const QString& programFolder, const QString& dataFolder)
+{
+    QStringList moved;
+    const QDir from(programFolder);
+    const QStringList names{QStringLiteral("*.log"), kReaderSettingFile, kRejectedLinesFileName,
+                            kUnsavedLinesPrefix + QStringLiteral("*.txt")};
+    for (const QFileInfo& file : from.entryInfoList(names, QDir::Files))
+        if (const QString target = moveUnlessThere(file.filePath(), dataFolder); !target.isEmpty())
+            moved << target;
+    const QDir photos(from.filePath(kPhotoFolder));
+    if (!photos.exists())
+        return moved;
+    const QString photoFolder = QDir(dataFolder).filePath(kPhotoFolder);
+    if (!QDir().mkpath(photoFolder))
+        throw platform::Failure(QStringLiteral("フォルダを作成できません: %1").arg(photoFolder));
+    for (const QFileInfo& file : photos.entryInfoList(QDir::Files))
+        if (const QString target = moveUnlessThere(file.filePath(), photoFolder); !target.isEmpty())
+            moved << target;
+    from.rmdir(kPhotoFolder); // only when nothing is left in it
+    return moved;
+}
+
 } // namespace
 
-QStringList setupInstallation(const QString& programFolder, const QString& dataFolder)
+SetupResult setupInstallation(const QString& programFolder, const QString& dataFolder)
 {
     if (!QFileInfo(programFolder).isDir())
         throw platform::Failure(QStringLiteral("プログラムフォルダがありません: %1").arg(programFolder));
     const QString folder = QFileInfo(programFolder).absoluteFilePath();
     const QString data = dataFolder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(dataFolder).absoluteFilePath());
 
-    QStringList copied;
+    SetupResult result;
     for (const auto& [file, database] : {std::pair{kMasterConnectionFile, kMasterFile},
                                          std::pair{kAttendanceConnectionFile, kAttendanceFile}})
         if (const QString moved = prepareConnectionFile(folder, file, database, data); !moved.isEmpty())
-            copied << moved;
+            result.copiedDatabases << moved;
 
     // The databases are opened with the program folder current, as every program opens them, so a
     // relative data source means the same to the set-up as to the programs.
@@ -114,7 +152,12 @@ QStringList setupInstallation(const QString& programFolder, const QString& dataF
     const DatabaseLocations locations = ReadDatabaseLocations(folder);
     prepareDatabase(locations.master, QStringLiteral("velmora-setup-master"), DatabaseKind::Master);
     prepareDatabase(locations.attendance, QStringLiteral("velmora-setup-attendance"), DatabaseKind::Attendance);
-    return copied;
+
+    const QString files = dataFolderOf(folder);
+    if (QFileInfo(files).canonicalFilePath() != QFileInfo(folder).canonicalFilePath())
+        result.movedFiles = moveFromProgramFolder(folder, files);
+    installMissingPhoto(files);
+    return result;
 }
 
 } // namespace common::schema

@@ -1,6 +1,6 @@
 #include "PhotoWindow.h"
 #include "common/StudentPhoto.h"
-#include "platform/ProgramStarter.h"
+#include "common/DatabaseLocations.h"
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -36,7 +36,7 @@ PhotoWindow::PhotoWindow(HandrollState& state, QWidget* parent) : QWidget(parent
     layout->addLayout(labels);
     layout->addWidget(picture);
 
-    for (const QString& path : common::photoCandidates(platform::programFolder(), state.photoStudentNo)) {
+    for (const QString& path : common::photoCandidates(common::dataFolder(), state.photoStudentNo)) {
         QPixmap pixmap;
         if (pixmap.load(path)) {
             picture->setPixmap(pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));

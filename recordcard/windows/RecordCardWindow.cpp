@@ -3,7 +3,7 @@
 #include "common/ui/Controls.h"
 #include "platform/Dialogs.h"
 #include "platform/Failure.h"
-#include "platform/ProgramStarter.h"
+#include "common/DatabaseLocations.h"
 #include "platform/Values.h"
 #include "platform/WindowPlacement.h"
 #include "routines/CardSelection.h"
@@ -229,7 +229,7 @@ void RecordCardWindow::loadEntryHistory()
 
 void RecordCardWindow::loadPhoto()
 {
-    for (const QString& path : common::photoCandidates(platform::programFolder(), cardSelection().studentNo)) {
+    for (const QString& path : common::photoCandidates(common::dataFolder(), cardSelection().studentNo)) {
         QPixmap picture;
         if (picture.load(path)) {
             m_photo->setPixmap(picture);

@@ -14,7 +14,7 @@ class QTableWidget;
 namespace recordcard {
 
 // The record card 分析2_msg ("カルテ"): one student's dated counselling entries, photo, history and subject
-// summary. It uses the host program's connections and program folder; closing it saves the shown entry,
+// summary. It uses the host program's connections and data folder; closing it saves the shown entry,
 // and so does leaving it for another entry (新規, a history row).
 class RecordCardWindow : public QWidget {
     Q_OBJECT

@@ -10,10 +10,9 @@
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramStarter.h"
+#include "common/DatabaseLocations.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -45,7 +44,7 @@ bool isPassedOver(LineFault fault)
 
 bool isWorkFile(const QString& path)
 {
-    const QFileInfo workFile(QDir(platform::programFolder()).filePath(kReaderFileName));
+    const QFileInfo workFile(common::dataFile(kReaderFileName));
     return workFile.exists() && QFileInfo(path).canonicalFilePath() == workFile.canonicalFilePath();
 }
 
@@ -183,7 +182,7 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
     }
 
     // The reader intake's work file is emptied (it never is the file just imported, see above).
-    const QString workFile = QDir(platform::programFolder()).filePath(kReaderFileName);
+    const QString workFile = common::dataFile(kReaderFileName);
     if (QFileInfo::exists(workFile))
         QFile(workFile).resize(0);
 

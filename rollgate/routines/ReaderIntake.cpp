@@ -3,19 +3,18 @@
 #include "RejectedLines.h"
 #include "RollgateState.h"
 #include "StoredReaderFiles.h"
+#include "common/DatabaseLocations.h"
 #include "common/FileSearch.h"
 #include "common/PeriodTimesLoader.h"
 #include "common/TouchRecording.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
 #include "platform/DurableTransaction.h"
-#include "platform/ProgramStarter.h"
 #include "platform/TestHook.h"
 #include "platform/TextFile.h"
 #include "platform/Values.h"
 #include "common/schema/Names.h"
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -41,11 +40,6 @@ const QString kKeepsChanging =
 // lines are stored and the work goes on with what was added. After this many reads the file is left for
 // the next intake.
 constexpr int kMaxReads = 3;
-
-QString programFile(const QString& name)
-{
-    return QDir(platform::programFolder()).filePath(name);
-}
 
 // Writes the bytes as they are (the file is in the readers' code page already).
 void writeBytes(const QString& path, const QByteArray& content, QIODevice::OpenMode mode)
@@ -166,16 +160,16 @@ QString readerPlace(const ReaderAddress& address)
 
 QString workCopySource()
 {
-    return QStringLiteral("file:") + QFileInfo(programFile(kReaderFileName)).absoluteFilePath();
+    return QStringLiteral("file:") + QFileInfo(common::dataFile(kReaderFileName)).absoluteFilePath();
 }
 
-// The fetched copy in the program folder must not be replaced while it may hold touches that are not
+// The fetched copy in the data folder must not be replaced while it may hold touches that are not
 // stored: a copy the store never finished with is set aside under a name of its own. It is not recorded
 // here, since its lessons may have been authenticated since; the reader still holds its lines, or the
 // operator imports the set-aside file.
 void keepUnstoredWorkCopy(common::AppContext& context)
 {
-    const QString workCopy = programFile(kReaderFileName);
+    const QString workCopy = common::dataFile(kReaderFileName);
     if (!QFileInfo::exists(workCopy))
         return;
     const QByteArray content = platform::readFileBytes(workCopy);
@@ -183,8 +177,8 @@ void keepUnstoredWorkCopy(common::AppContext& context)
         return;
     if (storedStart(context.attendance, workCopySource(), content) == content.size())
         return;
-    const QString aside = programFile(
-        QStringLiteral("出席データ_未保存_%1.txt").arg(platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss"))));
+    const QString aside = common::dataFile(
+        common::kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
     if (!QFile::rename(workCopy, aside))
         throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
     platform::showMessage(kSetAsideMessage.arg(aside));
@@ -201,7 +195,7 @@ bool takeReaderFile(RollgateState& state, ReaderFileService& readers, const Read
         firstRead.reset();
         platform::testHook("intake-after-download");
         if (holdsLines(content)) {
-            writeBytes(programFile(kReaderFileName), content, QIODevice::Truncate);
+            writeBytes(common::dataFile(kReaderFileName), content, QIODevice::Truncate);
             addUp(result, *storeContent(state.context, lineReader, readerPlace(address), [&] { return content; },
                                         workCopySource()));
             stored = true;
@@ -347,7 +341,7 @@ void takeFolderFile(const QString& path, common::AppContext& context, TouchLineR
 
 IntakeResult takeFromFolders(RollgateState& state, IntakeProgress& progress, TouchLineReader& lineReader)
 {
-    const QString localCopy = programFile(kReaderFileName);
+    const QString localCopy = common::dataFile(kReaderFileName);
     if (!QFileInfo::exists(localCopy)) {
         QFile file(localCopy);
         if (!file.open(QIODevice::WriteOnly)) {

@@ -2,6 +2,7 @@
 #include "ReaderFileService.h"
 #include "ReaderLines.h"
 #include "common/AppContext.h"
+#include "common/DatabaseLocations.h"
 #include <QString>
 #include <map>
 
@@ -21,8 +22,8 @@ inline const QString kIntakeWaitingText = QStringLiteral("出席データ取込�
 inline const QString kBadMachineNumberMessage = QStringLiteral("機種番号を正しく入力してください");
 inline const QString kNetworkMessage = QStringLiteral("ネットワークを確認してください");
 inline const QString kUsbWord = QStringLiteral("usb");
-// Lines that cannot be recorded are kept here, in the program folder, as they were read.
-inline const QString kRejectedLinesFileName = QStringLiteral("出席データ_取込不可.txt");
+// Lines that cannot be recorded are kept in the data folder, as they were read.
+using common::kRejectedLinesFileName;
 // The intake renames a reader's (or terminal's) touch file to this name, beside it, before it reads it: a
 // touch the reader writes meanwhile goes into a new touch file instead of being deleted unread.
 inline const QString kTakenFileName = QStringLiteral("出席データ_取込中.txt");

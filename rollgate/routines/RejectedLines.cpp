@@ -1,13 +1,12 @@
 #include "RejectedLines.h"
 #include "ReaderIntake.h"
 #include "platform/Failure.h"
-#include "platform/ProgramStarter.h"
-#include <QDir>
+#include "common/DatabaseLocations.h"
 #include <QFile>
 
 namespace rollgate {
 
-QString rejectedLinesPath() { return QDir(platform::programFolder()).filePath(kRejectedLinesFileName); }
+QString rejectedLinesPath() { return common::dataFile(kRejectedLinesFileName); }
 
 void keepRejectedLines(const std::vector<RawLine>& lines)
 {

@@ -5,7 +5,7 @@
 #include "common/StudentNumberRange.h"
 #include "platform/Database.h"
 #include "platform/Dialogs.h"
-#include "platform/ProgramStarter.h"
+#include "common/DatabaseLocations.h"
 
 namespace tagwriter {
 
@@ -40,7 +40,7 @@ bool CardIssuing::openReaderLink()
         return true;
     QString failure = kLinkFailed;
     try {
-        const ReaderAddress address = readReaderAddress(platform::programFolder());
+        const ReaderAddress address = readReaderAddress(common::dataFolder());
         m_reader = std::make_unique<platform::RfidReaderWriter>(m_timeoutMs);
         m_reader->setResponseHandler([this](const platform::RfidResponse& response) { onResponse(response); });
         if (m_reader->OpenLink(address.host, address.port))

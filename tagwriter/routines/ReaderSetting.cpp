@@ -43,9 +43,9 @@ ReaderAddress parseReaderAddress(const QString& content)
     return {address.toString(), port};
 }
 
-ReaderAddress readReaderAddress(const QString& programFolder)
+ReaderAddress readReaderAddress(const QString& folder)
 {
-    const QString path = programFolder + QLatin1Char('/') + kReaderSettingFile;
+    const QString path = folder + QLatin1Char('/') + kReaderSettingFile;
     if (!QFileInfo(path).isFile())
         throw platform::Failure(kReaderSettingMissing);
     std::optional<QString> text;

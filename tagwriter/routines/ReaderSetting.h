@@ -1,12 +1,13 @@
 #pragma once
+#include "common/DatabaseLocations.h"
 #include <QString>
 
-// Where the RFID reader/writer is: the file "rfid.txt" beside the connection files in the program folder.
+// Where the RFID reader/writer is: the file "rfid.txt" in the data folder, beside the databases.
 // Its first line holds the reader's IPv4 address, optionally followed by ":" and a port (10777 when none),
 // for example "192.168.1.50" or "127.0.0.1:10777" for the simulator.
 namespace tagwriter {
 
-inline const QString kReaderSettingFile = QStringLiteral("rfid.txt");
+using common::kReaderSettingFile;
 inline const QString kReaderSettingMissing = QStringLiteral("リーダー設定ファイル rfid.txt がありません");
 inline const QString kReaderSettingMalformed =
     QStringLiteral("リーダー設定ファイル rfid.txt のアドレスが正しくありません");
@@ -20,6 +21,6 @@ struct ReaderAddress {
 // reader sits on the school's own network. Throws Failure (kReaderSettingMalformed).
 ReaderAddress parseReaderAddress(const QString& content);
 // Reads rfid.txt of the folder. Throws Failure with kReaderSettingMissing or kReaderSettingMalformed.
-ReaderAddress readReaderAddress(const QString& programFolder);
+ReaderAddress readReaderAddress(const QString& folder);
 
 } // namespace tagwriter

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "common/DatabaseLocations.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
 #include <QImage>
@@ -136,7 +137,7 @@ protected:
         HandrollWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        photos = platform::programFolder() + QStringLiteral("/写真");
+        photos = common::dataFolder() + QStringLiteral("/写真");
         QDir().mkpath(photos);
         writePhoto(QStringLiteral("1001.jpg"), Qt::red);
         writePhoto(QStringLiteral("NOIMG.jpg"), Qt::gray);

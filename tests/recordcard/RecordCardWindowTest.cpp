@@ -1,5 +1,7 @@
 #include "CardFixture.h"
 #include "RecordingStarter.h"
+#include "common/DatabaseLocations.h"
+#include "common/StudentPhoto.h"
 #include "platform/ProgramStarter.h"
 #include "recordcard/windows/RecordCard.h"
 #include <QDir>
@@ -371,16 +373,16 @@ TEST_P(RecordCardWindowTest, SubjectSummaryPaintsSubjectsAtRiskRed)
 
 TEST_P(RecordCardWindowTest, PhotoOnlyFromAPlainNumberWithTheMissingPictureInstead)
 {
-    const QString programFolder = platform::programFolder();
-    QDir(programFolder).mkpath(QStringLiteral("写真"));
+    const QString dataFolder = common::dataFolder();
+    QDir(dataFolder).mkpath(QStringLiteral("写真"));
     const auto picture = [](const QString& path, const QColor& colour) {
         QImage image(4, 4, QImage::Format_RGB32);
         image.fill(colour);
         ASSERT_TRUE(image.save(path, "JPEG", 100));
     };
-    picture(programFolder + QStringLiteral("/写真/A01.jpg"), Qt::red);
-    picture(programFolder + QStringLiteral("/写真/NOIMG.jpg"), Qt::blue);
-    picture(programFolder + QStringLiteral("/secret.jpg"), Qt::green); // 写真/../secret.jpg
+    picture(dataFolder + QStringLiteral("/写真/A01.jpg"), Qt::red);
+    picture(dataFolder + QStringLiteral("/写真/NOIMG.jpg"), Qt::blue);
+    picture(dataFolder + QStringLiteral("/secret.jpg"), Qt::green); // 写真/../secret.jpg
     const auto shownColour = [&](const QString& number) {
         windowtesting::closeAllWindows();
         show(number);
@@ -394,8 +396,19 @@ TEST_P(RecordCardWindowTest, PhotoOnlyFromAPlainNumberWithTheMissingPictureInste
     EXPECT_TRUE(near(shownColour("A01"), Qt::red));
     EXPECT_TRUE(near(shownColour("B02"), Qt::blue));
     EXPECT_TRUE(near(shownColour("../secret"), Qt::blue));
-    QFile::remove(programFolder + QStringLiteral("/写真/NOIMG.jpg"));
+    QFile::remove(dataFolder + QStringLiteral("/写真/NOIMG.jpg"));
     EXPECT_FALSE(shownColour("B02").isValid());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+// The set-up's own picture stands in for a student without a photo.
+TEST_P(RecordCardWindowTest, AStudentWithoutAPhotoShowsTheInstalledPicture)
+{
+    common::installMissingPhoto(common::dataFolder());
+    show("B02");
+    const QPixmap pixmap = control<QLabel>("Image1")->pixmap();
+    ASSERT_FALSE(pixmap.isNull());
+    EXPECT_EQ(pixmap.size(), QSize(120, 150));
     EXPECT_TRUE(dialogs.messages.isEmpty());
 }
 

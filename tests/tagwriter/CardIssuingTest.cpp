@@ -181,7 +181,7 @@ TEST_P(CardIssuingTest, ALinkThatCannotBeOpenedSaysWhyAndEndsTheProgram)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.messages.clear();
-        QFile::remove(platform::programFolder() + "/rfid.txt");
+        QFile::remove(common::dataFile(QStringLiteral("rfid.txt")));
         if (!c.setting.isNull())
             writeSetting(c.setting);
         CardIssuing fresh(ctx.master);

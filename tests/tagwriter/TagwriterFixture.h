@@ -35,7 +35,7 @@ protected:
 
     void writeSetting(const QString& line)
     {
-        platform::writeTextFile(platform::programFolder() + "/" + tagwriter::kReaderSettingFile, {line},
+        platform::writeTextFile(common::dataFile(tagwriter::kReaderSettingFile), {line},
                                 platform::TextEncoding::Cp932);
     }
     QString guidOf(const QString& gno)

@@ -20,7 +20,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "rfidsim: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
-    std::printf("rfidsim: listening on %s (put rfid.txt with this address beside tagwriter)\n",
+    std::printf("rfidsim: listening on %s (put rfid.txt with this address into the data folder)\n",
                 simulator.address().toUtf8().constData());
     std::fflush(stdout);
     std::string line;

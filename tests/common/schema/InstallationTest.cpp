@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -43,6 +44,13 @@ QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) << path.toStdString();
 }
 
 TEST(SetupInstallation, CreatesSqliteInstallationAboveTheExeFolder)
@@ -125,12 +133,12 @@ struct Checkout {
 // The run command's set-up: the databases in a data folder outside the build tree, named by the connection
 // files it writes into the build's program folder. A second start keeps them, and so does a build
 // folder removed and made again.
-TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFolder)
+TEST(SetupInstallation, WithADataFolderTheSchoolsDataLivesThereAndOutlivesTheBuildFolder)
 {
     const Checkout checkout;
     const QString& programFolder = checkout.programFolder;
     const QString& data = checkout.data;
-    EXPECT_TRUE(setupInstallation(programFolder, data).isEmpty());
+    EXPECT_TRUE(setupInstallation(programFolder, data).copiedDatabases.isEmpty());
     const QString master = checkout.connection("ZORODODDB.mdb");
     const QString attendance = checkout.connection("ZORODOD_D_DB.mdb");
     EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (master + "\r\n").toUtf8());
@@ -154,12 +162,53 @@ TEST(SetupInstallation, WithADataFolderTheDatabasesLiveThereAndOutliveTheBuildFo
         });
     };
 
+    // The school's other files are kept beside the databases, with a picture for a student without a photo.
+    const QImage noImage(data + "/写真/NOIMG.jpg");
+    EXPECT_EQ(noImage.size(), QSize(120, 150));
+    const std::map<QString, QByteArray> schoolFiles{
+        {"rfid.txt", "192.168.1.50\r\n"}, {"menu.log", "a line of the log\n"}, {"写真/2026001.jpg", "photo"},
+        {"写真/NOIMG.jpg", "the school's own picture"}, {"出席データ_取込不可.txt", "bad line\r\n"}};
+    for (const auto& [name, bytes] : schoolFiles)
+        writeFile(data + "/" + name, bytes);
+
     setupInstallation(programFolder, data); // a second start
     kept();
     ASSERT_TRUE(QDir(checkout.build).removeRecursively()); // the build folder removed and made again
     ASSERT_TRUE(QDir().mkpath(programFolder));
     setupInstallation(programFolder, data);
     kept();
+    for (const auto& [name, bytes] : schoolFiles)
+        EXPECT_EQ(fileBytes(data + "/" + name), bytes) << name.toStdString();
+}
+
+// A build's program folder from before the data folder kept the school's other files: they move there
+// once, each unless the data folder has one of its name. The reader intake's work copy stays: the stored
+// record of its lines names its place, so a moved copy would be taken for one with unstored lines.
+TEST(SetupInstallation, TheSchoolsFilesMoveOutOfAnOlderProgramFolderOnce)
+{
+    const Checkout checkout;
+    const QString& programFolder = checkout.programFolder;
+    const QString& data = checkout.data;
+    const std::map<QString, QByteArray> moving{
+        {"menu.log", "menu's log\n"}, {"rfid.txt", "192.168.1.50\r\n"}, {"出席データ_取込不可.txt", "bad line\r\n"},
+        {"出席データ_未保存_20260615090000.txt", "unsaved\r\n"}, {"写真/2026001.jpg", "photo"},
+        {"写真/NOIMG.jpg", "the school's own picture"}};
+    for (const auto& [name, bytes] : moving)
+        writeFile(programFolder + "/" + name, bytes);
+    writeFile(programFolder + "/rollgate.log", "rollgate's old log\n");
+    writeFile(data + "/rollgate.log", "rollgate's log in the data folder\n");
+    writeFile(programFolder + "/出席データ.txt", "work copy\r\n");
+
+    EXPECT_EQ(setupInstallation(programFolder, data).movedFiles.size(), moving.size());
+    for (const auto& [name, bytes] : moving) {
+        EXPECT_EQ(fileBytes(data + "/" + name), bytes) << name.toStdString();
+        EXPECT_FALSE(QFile::exists(programFolder + "/" + name)) << name.toStdString();
+    }
+    EXPECT_EQ(fileBytes(data + "/rollgate.log"), "rollgate's log in the data folder\n");
+    EXPECT_EQ(fileBytes(programFolder + "/rollgate.log"), "rollgate's old log\n");
+    EXPECT_EQ(fileBytes(programFolder + "/出席データ.txt"), "work copy\r\n");
+    EXPECT_FALSE(QFile::exists(data + "/出席データ.txt"));
+    EXPECT_TRUE(setupInstallation(programFolder, data).movedFiles.isEmpty()); // once
 }
 
 // A build's program folder set up before the data had a folder of its own: its databases are copied out
@@ -177,14 +226,14 @@ TEST(SetupInstallation, DatabasesOfTheBuildTreeMoveToTheDataFolderOnce)
     platform::runSql(open, "INSERT INTO 学生マスター (Gno, gname) VALUES ('2026001', '青木')");
     ASSERT_TRUE(QFile::exists(build + "/ZORODODDB.mdb-wal"));
 
-    EXPECT_EQ(setupInstallation(programFolder, data),
+    EXPECT_EQ(setupInstallation(programFolder, data).copiedDatabases,
               (QStringList{data + "/ZORODODDB.mdb", data + "/ZORODOD_D_DB.mdb"}));
     EXPECT_EQ(fileBytes(programFolder + "/netdir.txt"), (checkout.connection("ZORODODDB.mdb") + "\r\n").toUtf8());
     withDatabase(checkout.connection("ZORODODDB.mdb"), [](const QSqlDatabase& db) {
         EXPECT_EQ(platform::scalarSql(db, "SELECT gname FROM 学生マスター WHERE Gno = '2026001'").toString(), "青木");
     });
     EXPECT_TRUE(QFile::exists(build + "/ZORODODDB.mdb")); // the old file stays where it was
-    EXPECT_TRUE(setupInstallation(programFolder, data).isEmpty()); // once
+    EXPECT_TRUE(setupInstallation(programFolder, data).copiedDatabases.isEmpty()); // once
     platform::closeDatabase(name);
 }
 

@@ -72,3 +72,30 @@ TEST(DatabaseLocations, MissingEmptyOrUndecodableFileFails)
     broken.close();
     EXPECT_THROW(ReadDatabaseLocations(dir.path()), platform::Failure);
 }
+
+TEST(DatabaseLocations, TheDataFolderIsWhereTheMasterDatabaseIs)
+{
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).canonicalPath();
+    const QString inst = root + "/inst";
+    const QString programDir = inst + "/exe";
+    ASSERT_TRUE(QDir().mkpath(programDir));
+    const QString before = QDir::currentPath();
+    struct Case { QString master; QString folder; };
+    const Case cases[] = {
+        {"Provider=SQLite;Data Source=/srv/school/data/ZORODODDB.mdb", "/srv/school/data"},
+        {"Provider=SQLite;Data Source=***/ZORODODDB.mdb", inst},
+        {"Provider=SQLite;Data Source=***/../data/ZORODODDB.mdb", root + "/data"},
+        {"Provider=SQLite;Data Source=ZORODODDB.mdb", programDir}, // opened from the program folder
+        {"Provider=PostgreSQL;Host=db.school.lan;Database=velmora_master", inst},
+        {"Provider=Access;Data Source=/x/ZORODODDB.mdb", inst}, // unreadable: where "***" is
+        {QString(), inst},                                      // no connection file
+    };
+    for (const Case& c : cases) {
+        QFile::remove(programDir + "/netdir.txt");
+        if (!c.master.isEmpty())
+            platform::writeTextFile(programDir + "/netdir.txt", {c.master}, platform::TextEncoding::Cp932);
+        EXPECT_EQ(dataFolderOf(programDir), QDir::cleanPath(c.folder)) << c.master.toStdString();
+    }
+    EXPECT_EQ(QDir::currentPath(), before);
+}

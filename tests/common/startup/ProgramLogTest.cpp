@@ -19,14 +19,17 @@ QString logText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// A program folder with connection files naming SQLite databases that do not exist.
+// A program folder (with connection files naming SQLite databases that do not exist, when a test writes
+// them) and a data folder.
 class ProgramLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
         programFolder = dir.path() + QStringLiteral("/exe");
+        dataFolder = QDir(dir.path()).canonicalPath() + QStringLiteral("/data");
         QDir().mkpath(programFolder);
+        QDir().mkpath(dataFolder);
         platform::setProgramFolder(programFolder);
     }
     void TearDown() override { platform::setProgramFolder(QString()); }
@@ -39,6 +42,7 @@ protected:
 
     QTemporaryDir dir;
     QString programFolder;
+    QString dataFolder;
     ScriptedDialogs dialogs;
     RecordingStarter starter;
 };
@@ -67,9 +71,10 @@ TEST(MaskSecrets, MasksPasswordsAndLoginsAndNothingElse)
 
 TEST_F(ProgramLogTest, AReportedFailureIsShownAndItsReasonLoggedUnderTheProgramsCategory)
 {
+    writeConnectionFiles("Provider=SQLite;Data Source=" + dataFolder + "/M.mdb");
     const common::ProgramLog log(QStringLiteral("rollgate"));
     ASSERT_TRUE(log.writesToFile());
-    EXPECT_EQ(log.filePath(), programFolder + "/rollgate.log");
+    EXPECT_EQ(log.filePath(), dataFolder + "/rollgate.log");
     EXPECT_STREQ(common::programLog().categoryName(), "velmora.rollgate");
 
     common::reportFailureAs(QStringLiteral("ＣＳＶ出力できません "), QStringLiteral("ファイルを書けません: /x/y.csv\n(disk full)"));
@@ -122,15 +127,23 @@ TEST_F(ProgramLogTest, AnUnwritableLogTakesNothingFromTheProgram)
     EXPECT_FALSE(QFileInfo::exists(blocker + "/exe/subjlist.log"));
 }
 
-TEST_F(ProgramLogTest, ALogKeepsEarlierRunsAndHandsBackWhenClosed)
+// The log is kept in the data folder, beside the databases: a program folder built afresh (its connection
+// files written again) goes on with the same log.
+TEST_F(ProgramLogTest, ALogKeepsEarlierRunsAlsoOfAProgramFolderBuiltAfreshAndHandsBackWhenClosed)
 {
+    const QString master = "Provider=SQLite;Data Source=" + dataFolder + "/M.mdb";
+    writeConnectionFiles(master);
     {
         const common::ProgramLog first(QStringLiteral("statsweep"));
         common::logFailure(QStringLiteral("first run's reason"));
     }
     EXPECT_STREQ(common::programLog().categoryName(), "velmora");
+    ASSERT_TRUE(QDir(programFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    writeConnectionFiles(master);
     const common::ProgramLog second(QStringLiteral("statsweep"));
     common::logFailure(QStringLiteral("second run's reason"));
+    EXPECT_EQ(second.filePath(), dataFolder + "/statsweep.log");
     const QString text = logText(second.filePath());
     EXPECT_TRUE(text.contains("first run's reason") && text.contains("second run's reason")) << text.toStdString();
 }

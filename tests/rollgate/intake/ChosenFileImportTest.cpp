@@ -157,7 +157,7 @@ TEST_P(ChosenFileImportTest, TheInputsAndSettingsAreCheckedBeforeAnythingIsRead)
 TEST_P(ChosenFileImportTest, ChoosingTheWorkFileIsToldAndRecordsNothingAgain)
 {
     const QByteArray content = readerFile({QStringLiteral("20260616095500,1001")});
-    const QString workFile = programFile(QStringLiteral("出席データ.txt"));
+    const QString workFile = dataFile(QStringLiteral("出席データ.txt"));
     QFile file(workFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -182,7 +182,7 @@ TEST_P(ChosenFileImportTest, ChoosingTheWorkFileIsToldAndRecordsNothingAgain)
 // keeps them; a date that does not exist is such a line, while a heading is passed over.
 TEST_P(ChosenFileImportTest, UnreadableLinesAreKeptInTheRejectedLinesFile)
 {
-    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    const QString rejectedFile = dataFile(QStringLiteral("出席データ_取込不可.txt"));
     QFile::remove(rejectedFile);
     const QByteArray undecodable("20260616093000,1002,\x81");
     const QString path = chosenFile(QByteArray("stamp,card\r\n20260616120000,1001\r\n") + undecodable
@@ -207,7 +207,7 @@ TEST_P(ChosenFileImportTest, UnreadableLinesAreKeptInTheRejectedLinesFile)
 // of the database server ever reaches the operator.
 TEST_P(ChosenFileImportTest, LinesTheReaderIntakeRefusesAreKeptAsBadLinesAndTheRestIsRecorded)
 {
-    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    const QString rejectedFile = dataFile(QStringLiteral("出席データ_取込不可.txt"));
     QFile::remove(rejectedFile);
     const QByteArray badCards = QByteArray("20260616095000,10") + '\0' + "8\r\n"
                                 + readerFile({QStringLiteral("20260616095000,%1").arg(QString(1 << 20, u'7')),

@@ -1,4 +1,5 @@
 #include "IntakeFixture.h"
+#include "common/DatabaseLocations.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
 
@@ -87,9 +88,9 @@ QByteArray IntakeTest::readerFile(const QStringList& lines)
     return platform::encodeLines(lines, platform::TextEncoding::Cp932);
 }
 
-QString IntakeTest::programFile(const QString& name) const
+QString IntakeTest::dataFile(const QString& name) const
 {
-    return QDir(platform::programFolder()).filePath(name);
+    return common::dataFile(name);
 }
 
 QStringList badStampLines()

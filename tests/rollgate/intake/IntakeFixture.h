@@ -27,7 +27,8 @@ protected:
 
     // Reader lines as the readers write them: CP932 with CRLF.
     static QByteArray readerFile(const QStringList& lines);
-    QString programFile(const QString& name) const;
+    // The file of that name in the data folder.
+    QString dataFile(const QString& name) const;
 
     rollgate::RollgateState state;
 };

@@ -139,8 +139,8 @@ TEST_P(ReaderIntakeCrashTest, AnIntakeKilledAtAnyStepLosesAndDoublesNoTouch)
         SCOPED_TRACE((c.machine + u' ' + c.step).toStdString());
         sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
         sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
-        QFile::remove(programFile(kReaderFile));
-        QFile::remove(programFile(rollgate::kRejectedLinesFileName));
+        QFile::remove(dataFile(kReaderFile));
+        QFile::remove(dataFile(rollgate::kRejectedLinesFileName));
         if (c.machine == rollgate::kUsbWord) {
             QDir().mkpath(terminals);
             QFile file(terminals + u'/' + kReaderFile);
@@ -167,7 +167,7 @@ TEST_P(ReaderIntakeCrashTest, AnIntakeKilledAtAnyStepLosesAndDoublesNoTouch)
             EXPECT_TRUE(server.rawNames().isEmpty());
         }
         // The unreadable line is kept once at most (a kill right after the commit may lose it, not double it).
-        QFile rejected(programFile(rollgate::kRejectedLinesFileName));
+        QFile rejected(dataFile(rollgate::kRejectedLinesFileName));
         if (rejected.open(QIODevice::ReadOnly)) {
             EXPECT_EQ(rejected.readAll(), readerFile({lines.last()}));
         }
@@ -216,7 +216,7 @@ TEST_P(ReaderIntakeCrashTest, TwoIntakesOfOneFolderRecordEachLineOnce)
     const QString terminals = folder.filePath(QStringLiteral("terminals/room1"));
     QDir().mkpath(terminals);
     setReaderSettings(QString(), QString(), QString(), folder.filePath(QStringLiteral("terminals")));
-    const QString rejectedFile = programFile(rollgate::kRejectedLinesFileName);
+    const QString rejectedFile = dataFile(rollgate::kRejectedLinesFileName);
     const QByteArray all = QByteArray("recorded ") + QByteArray::number(lines.size() - 1); // but the bad line
     struct Case {
         const char* name;

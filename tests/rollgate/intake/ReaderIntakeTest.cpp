@@ -1,6 +1,7 @@
 #include "IntakeFixture.h"
 #include "IntakeNames.h"
 #include "HeldDatabase.h"
+#include "common/DatabaseLocations.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/ProgramStarter.h"
 #include <QDir>
@@ -124,7 +125,7 @@ TEST_P(ReaderIntakeTest, AReaderFileIsFetchedRecordedAndDeletedAndNothingElseIsT
     EXPECT_FALSE(server.hasFile(kReaderFile));
     EXPECT_TRUE(server.hasFile(QStringLiteral("kamoku.txt")));
     EXPECT_TRUE(server.hasFile(QStringLiteral("a.txt")));
-    EXPECT_EQ(fileBytes(programFile(kReaderFile)), content); // the local copy of the fetched file
+    EXPECT_EQ(fileBytes(dataFile(kReaderFile)), content); // the local copy of the fetched file
     EXPECT_EQ(progress.statuses, QStringList{kWaiting});
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
 }
@@ -322,7 +323,7 @@ TEST_P(ReaderIntakeTest, AFailedCommitLeavesTheLinesOnTheReaderAndRejectedLinesA
     const QByteArray content = readerFile(kTwoTouches + QStringList{QStringLiteral("20261315084500,1009,KA,U9")});
     server.putFile(kReaderFile, content);
     failAtCommitAfterRawInsert(QStringLiteral("1002"));
-    const QString rejected = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    const QString rejected = dataFile(QStringLiteral("出席データ_取込不可.txt"));
     QFile::remove(rejected);
 
     EXPECT_EQ(fetch(server).end, IntakeEnd::Stopped);
@@ -345,12 +346,12 @@ TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
     ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
     server.putFile(kReaderFile, readerFile({kTwoTouches.at(0)}));
     const QByteArray unstored = readerFile({kTwoTouches.at(1)});
-    writeFile(programFile(kReaderFile), unstored);
+    writeFile(dataFile(kReaderFile), unstored);
 
     EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
-    const QString aside = programFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
+    const QString aside = dataFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
     EXPECT_EQ(fileBytes(aside), unstored);
-    EXPECT_EQ(fileBytes(programFile(kReaderFile)), readerFile({kTwoTouches.at(0)}));
+    EXPECT_EQ(fileBytes(dataFile(kReaderFile)), readerFile({kTwoTouches.at(0)}));
     EXPECT_EQ(dialogs.messages,
               QStringList{QStringLiteral("前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1")
                               .arg(aside)});
@@ -361,6 +362,33 @@ TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
     EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
     EXPECT_EQ(rawRows(), kTwoRows);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+}
+
+// The lines kept aside are the school's: they are in the data folder, and a program folder built afresh
+// (its connection files written again) goes on with them.
+TEST_P(ReaderIntakeTest, TheLinesKeptAsideOutliveAProgramFolderBuiltAfresh)
+{
+    FtpTestServer server;
+    ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
+    const QString bad = QStringLiteral("20261315084500,1009,KA,U9");
+    server.putFile(kReaderFile, readerFile({kTwoTouches.at(0), bad}));
+    writeFile(dataFile(kReaderFile), readerFile({kTwoTouches.at(1)})); // not stored: set aside
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    const QString aside = dataFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
+    const QString rejected = dataFile(QStringLiteral("出席データ_取込不可.txt"));
+    ASSERT_TRUE(QFileInfo::exists(aside));
+    ASSERT_TRUE(QFileInfo::exists(rejected));
+
+    const QString programFolder = platform::programFolder();
+    ASSERT_TRUE(QDir(programFolder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(programFolder));
+    platform::writeTextFile(programFolder + "/netdir.txt", {ctx.masterConnectionString}, platform::TextEncoding::Cp932);
+    platform::writeTextFile(programFolder + "/netdirD.txt", {ctx.attendanceConnectionString},
+                            platform::TextEncoding::Cp932);
+    server.putFile(kReaderFile, readerFile({bad}));
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    EXPECT_EQ(fileBytes(aside), readerFile({kTwoTouches.at(1)}));
+    EXPECT_EQ(fileBytes(rejected), readerFile({bad, bad}));
 }
 
 TEST_P(ReaderIntakeTest, ATouchTheReaderWritesDuringTheIntakeIsNeitherLostNorDoubled)
@@ -418,7 +446,7 @@ TEST_P(ReaderIntakeTest, AServerThatDeletesAndThenLosesTheReplyOrGoesAwayLosesAn
         // A fresh start: the same file again would be known as stored.
         sql(ctx.attendance, QStringLiteral("DELETE FROM 出席データ"));
         sql(ctx.attendance, QStringLiteral("DELETE FROM 取込済み読取ファイル"));
-        QFile::remove(programFile(kReaderFile));
+        QFile::remove(dataFile(kReaderFile));
         dialogs.messages.clear();
         FtpTestServer server(mode);
         ASSERT_TRUE(server.isRunning()) << server.startError().toStdString();
@@ -517,7 +545,7 @@ TEST_P(ReaderIntakeTest, LinesThatCannotBeRecordedAreSkippedCountedAndKeptAsRead
     EXPECT_EQ(result.rejected, 8);
     EXPECT_EQ(rawRows(), QStringList{QStringLiteral("1001|26/06/15|1|KA|08:45:00||1|")});
     EXPECT_EQ(fileBytes(terminals() + u'/' + kReaderFile), QByteArray());
-    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    const QString rejectedFile = dataFile(QStringLiteral("出席データ_取込不可.txt"));
     EXPECT_EQ(fileBytes(rejectedFile), readerFile({QStringLiteral("20261315084500,1002,KA,U2"),
                                                    QStringLiteral("2026061508,1003,KA,U3"),
                                                    QStringLiteral("20260615084500,,KA,U4"),
@@ -538,7 +566,7 @@ TEST_P(ReaderIntakeTest, AStampThatIsNotFourteenDigitsOfARealDateAndTimeIsABadLi
               readerFile(QStringList{QStringLiteral("20260615084500,1001,KA,U1")} + bad
                          + QStringList{QStringLiteral("20280229084500,1002,KA,U2")}));
     setReaderSettings(QString(), QString(), QString(), terminals());
-    const QString rejectedFile = programFile(QStringLiteral("出席データ_取込不可.txt"));
+    const QString rejectedFile = dataFile(QStringLiteral("出席データ_取込不可.txt"));
     QFile::remove(rejectedFile);
 
     const rollgate::IntakeResult result = fromFolders();
@@ -560,7 +588,7 @@ TEST_P(ReaderIntakeTest, TheFolderIntakeReadsAndEmptiesEveryTouchFileBelowTheDat
     writeFile(root + QStringLiteral("/t2/") + kReaderFile, QByteArray());
     writeFile(root + QStringLiteral("/t2/kamoku.txt"), "KA-x\r\n");
     setReaderSettings(QString(), QString(), QString(), root);
-    QFile::remove(programFile(kReaderFile));
+    QFile::remove(dataFile(kReaderFile));
 
     const rollgate::IntakeResult result = fromFolders();
 
@@ -571,7 +599,7 @@ TEST_P(ReaderIntakeTest, TheFolderIntakeReadsAndEmptiesEveryTouchFileBelowTheDat
                                 root + QStringLiteral("/t1/inner/") + kReaderFile})
         EXPECT_EQ(fileBytes(path), QByteArray()) << path.toStdString();
     EXPECT_EQ(fileBytes(root + QStringLiteral("/t2/kamoku.txt")), QByteArray("KA-x\r\n"));
-    EXPECT_TRUE(QFileInfo::exists(programFile(kReaderFile))); // the work file is made when missing
+    EXPECT_TRUE(QFileInfo::exists(dataFile(kReaderFile))); // the work file is made when missing
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
 }
 
@@ -653,15 +681,15 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
 
 TEST_P(ReaderIntakeTest, TheFetchedWorkFileInsideTheDataFolderIsNotTakenTwice)
 {
-    // The data folder is the program folder's parent, so the search meets the intake's own work file.
-    const QString root = QFileInfo(platform::programFolder()).absolutePath();
-    writeFile(programFile(kReaderFile), readerFile({kTwoTouches.at(1)}));
+    // The terminals' folder is the data folder, so the search meets the intake's own work file.
+    const QString root = common::dataFolder();
+    writeFile(dataFile(kReaderFile), readerFile({kTwoTouches.at(1)}));
     writeFile(root + QStringLiteral("/t1/") + kReaderFile, readerFile({kTwoTouches.at(0)}));
     setReaderSettings(QString(), QString(), QString(), root);
 
     EXPECT_EQ(fromFolders().end, IntakeEnd::Finished);
     EXPECT_EQ(rawRows(), QStringList{kTwoRows.at(0)});
-    EXPECT_EQ(fileBytes(programFile(kReaderFile)), readerFile({kTwoTouches.at(1)}));
+    EXPECT_EQ(fileBytes(dataFile(kReaderFile)), readerFile({kTwoTouches.at(1)}));
 }
 
 VELMORA_ON_BOTH_ENGINES(ReaderIntakeTest);
