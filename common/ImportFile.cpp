@@ -145,7 +145,7 @@ QString keyFault(QStringView key, const QString& keyName)
 {
     if (key.isEmpty())
         return keyName + QStringLiteral("がありません");
-    if (std::any_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+    if (schema::holdsControlCharacter(key))
         return keyName + QStringLiteral("に使えない文字があります");
     if (key.size() > schema::kMaxKeyLength)
         return keyName + QStringLiteral("が長すぎます");

@@ -3,6 +3,7 @@
 #include "platform/NativeStatements.h"
 #include "platform/Values.h"
 #include "common/schema/Names.h"
+#include "common/schema/Schema.h"
 
 #include <QHash>
 #include <algorithm>
@@ -205,12 +206,7 @@ void store(const AppContext& context, const RowState& row, const QVariantList& k
 
 bool isTouchKey(QStringView value)
 {
-    if (value.size() > kMaxTouchKeyLength)
-        return false;
-    for (const QChar c : value)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return false;
-    return true;
+    return schema::fitsKeyColumn(value);
 }
 
 void RecordTouch(AppContext& context, const QString& cardNo, const QString& date, const QString& time,

@@ -5,11 +5,7 @@
 
 namespace common {
 
-// Longest card number or subject code a raw row may hold (the longest text key the tables had).
-constexpr int kMaxTouchKeyLength = 255;
-
-// A card number or subject code a raw row can hold: no control character (NUL included), at most
-// kMaxTouchKeyLength characters. Anything else the database engines refuse or store as something else.
+// A card number or subject code a raw row can hold (schema::fitsKeyColumn; an empty one is a valid key).
 bool isTouchKey(QStringView value);
 
 // Inserts or updates the raw row of one card, date, period and subject for one time and judges it.

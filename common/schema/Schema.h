@@ -13,6 +13,21 @@ enum class DatabaseKind { Master, Attendance };
 // 255 characters, and a key much longer does not fit into an index row on PostgreSQL.
 constexpr int kMaxKeyLength = 255;
 
+// Whether a text holds a control character (NUL and DEL included), which no key column may hold.
+inline bool holdsControlCharacter(QStringView text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return true;
+    return false;
+}
+
+// A text a key column can hold as it stands. Anything else the engines refuse or store as something else.
+inline bool fitsKeyColumn(QStringView key)
+{
+    return key.size() <= kMaxKeyLength && !holdsControlCharacter(key);
+}
+
 struct ColumnDef {
     QString name;
     platform::ColumnType type;
