@@ -132,7 +132,7 @@ TEST_P(CompactionTest, AReadBehindACompactionWaitsForItPastTheBusyTimeOut)
         while (!reader.waitForFinished(50) && !waitedLong() && !bound.hasExpired()) {
         }
     } // the compaction ends
-    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_TRUE(reader.state() == QProcess::NotRunning || reader.waitForFinished(30000));
     EXPECT_EQ(reader.exitCode(), 0);
     EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "read 1");
 }
