@@ -31,7 +31,8 @@ enum class OpenMode {
 };
 
 // Which of the suite's two databases a connection serves. Units of work take that database's turn (see
-// SqlTransaction), so that a school may also keep both in one PostgreSQL database.
+// SqlTransaction), so that a school may also keep both in one PostgreSQL database. A connection opened
+// without a role takes the attendance database's turn.
 enum class DatabaseRole { Master, Attendance };
 
 // Opens (or returns the already open) connection of this name. Throws Failure with a message that never
