@@ -18,7 +18,8 @@ void openProgramDatabases(AppContext& context, Needs needs)
     if (needs == Needs::None)
         return;
     if (!context.master.isOpen())
-        context.master = platform::openDatabase(locations.master, kMasterConnectionName);
+        context.master = platform::openDatabase(locations.master, kMasterConnectionName, platform::OpenMode::MustExist,
+                                               platform::DatabaseRole::Master);
     if (needs == Needs::Both && !context.attendance.isOpen())
         context.attendance = platform::openDatabase(locations.attendance, kAttendanceConnectionName);
 }

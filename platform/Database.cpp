@@ -3,8 +3,11 @@
 #include "TestHook.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <QSqlDriver>
@@ -16,6 +19,8 @@
 namespace platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(databaseLog, "velmora.database")
 
 QHash<QString, QString> splitPairs(const QString& connectionString)
 {
@@ -44,7 +49,7 @@ QString reasonOf(const QSqlError& error)
 {
     const QString code = error.nativeErrorCode();
     const QString readOnly = QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。");
-    const QString busy = QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。");
+    const QString& busy = kDatabaseBusyMessage;
     const QString full = QStringLiteral("ディスクがいっぱいのため、データベースに書き込めませんでした。");
     bool numeric = false;
     const int primary = code.toInt(&numeric) & 0xff;
@@ -75,60 +80,194 @@ QString reasonOf(const QSqlError& error)
 
 } // namespace
 
-// A statement's error without its bound values, which may hold personal data.
+// A statement's error without its bound values, which may hold personal data. Where the office's words say
+// why, the server's own line goes to the program's log only.
 QString describeSqlError(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
     const QString reason = reasonOf(error);
     const QString detail = QStringLiteral("データベースエラー: %1").arg(text.trimmed());
-    return reason.isEmpty() ? detail : reason + QLatin1Char('\n') + detail;
+    if (reason.isEmpty())
+        return detail;
+    qCWarning(databaseLog).noquote() << detail;
+    return reason;
 }
 
 namespace {
 
 QString describe(const QSqlError& error) { return describeSqlError(error); }
 
-// How long a unit of work waits for another program's to end before it gives up.
+// How long a statement waits for a table another program holds before it gives up (see setBusyTimeout).
 constexpr int kBusyTimeoutMilliseconds = 10000;
+// A unit of work waits for its turn in slices this long, so that the window repaints and the wait is shown.
+constexpr int kTurnSliceMilliseconds = 250;
+// A wait longer than this is shown (TurnWait).
+constexpr int kShowWaitAfterMilliseconds = 1000;
+
+// What each open connection waits for, by connection name.
+struct Waits {
+    int busyMilliseconds = kBusyTimeoutMilliseconds;
+    int turnLimitMilliseconds = kTurnLimitMilliseconds;
+    DatabaseRole role = DatabaseRole::Attendance;
+};
+
+std::unordered_map<QString, Waits>& connectionWaits()
+{
+    static auto* waits = new std::unordered_map<QString, Waits>();
+    return *waits;
+}
+
+Waits waitsOf(const QSqlDatabase& db)
+{
+    const auto found = connectionWaits().find(db.connectionName());
+    return found == connectionWaits().end() ? Waits{} : found->second;
+}
+
+TurnWait* g_turnWait = nullptr;
+int g_openUnits = 0;
+
+// Shows the wait once it has lasted about a second, and ends the showing with the wait.
+class ShownWait {
+public:
+    ShownWait() { m_clock.start(); }
+    ~ShownWait()
+    {
+        if (m_shown && g_turnWait)
+            g_turnWait->waitOver();
+    }
+    ShownWait(const ShownWait&) = delete;
+    ShownWait& operator=(const ShownWait&) = delete;
+
+    qint64 waited() const { return m_clock.elapsed(); }
+    // After a slice of the wait: shows it when it has lasted long enough.
+    void waitOn()
+    {
+        const qint64 waited = m_clock.elapsed();
+        if (waited < kShowWaitAfterMilliseconds)
+            return;
+        m_shown = true;
+        if (g_turnWait)
+            g_turnWait->waiting(static_cast<int>(waited));
+    }
+
+private:
+    QElapsedTimer m_clock;
+    bool m_shown = false;
+};
+
+bool isBusy(const QSqlError& error) { return reasonOf(error) == kDatabaseBusyMessage; }
 
 // Units of work take turns on a database, so that those that read stored rows to decide what to write
 // (touch recording, authentication, corrections, the rebuild, the resets) give the result of running one
 // after the other.
 //
-// SQLite: the unit takes the write lock at once (BEGIN IMMEDIATE); a second program waits for the busy
-// time-out, where a deferred transaction that read first would fail outright when it came to write after
-// another program's commit.
+// SQLite: the unit takes the write lock at once (BEGIN IMMEDIATE); a deferred transaction that read first
+// would fail outright when it came to write after another program's commit.
 //
 // PostgreSQL: READ COMMITTED alone lets two units read the same rows, each compute from them and write over
 // the other's result (the day windows shifted twice, a student's tally update lost). So every unit takes
-// one transaction-level advisory lock, the same key for every program, before it reads anything; the server
-// keeps advisory locks per database, so the master's units take turns among themselves and the attendance
-// database's among theirs. The lock is released with the commit or rollback, and every statement after
-// it reads what the unit before committed: the isolation is named READ COMMITTED so that a server default
-// of REPEATABLE READ cannot fix the unit's snapshot before the lock is granted. The wait is bounded by the
-// session's lock_timeout, the busy time-out; a unit that does not get its turn fails with lock_not_available
-// (the busy message) and is rolled back.
-const QString kTakeTurn = QStringLiteral("SELECT pg_advisory_xact_lock(8356672)"); // VELMORA on a phone's keys
-
-bool beginTransaction(QSqlDatabase& db, QSqlError& error)
+// a transaction-level advisory lock, the same key for every program, before it reads anything. The server
+// keeps advisory locks per database and the master and the attendance role each have a key of their own,
+// so the master's units take turns among themselves and the attendance units among theirs, also when one
+// database serves both. The lock is released with the commit or rollback, and every statement after it
+// reads what the unit before committed: the isolation is named READ COMMITTED so that a server default of
+// REPEATABLE READ cannot fix the unit's snapshot before the lock is granted.
+//
+// On both engines the unit waits in short slices up to the connection's turn limit, showing the wait once
+// it lasts; a unit that does not get its turn in time fails with the busy message and is rolled back.
+QString takeTurnSql(DatabaseRole role, bool waiting)
 {
+    // 8356672 is VELMORA on a phone's keys.
+    return QStringLiteral("SELECT %1(8356672, %2)")
+        .arg(waiting ? QStringLiteral("pg_advisory_xact_lock") : QStringLiteral("pg_try_advisory_xact_lock"))
+        .arg(role == DatabaseRole::Master ? 1 : 2);
+}
+
+QString setLocalLockTimeout(int milliseconds) { return QStringLiteral("SET LOCAL lock_timeout = %1").arg(milliseconds); }
+
+void logRefusedTurn(const QSqlDatabase& db, qint64 waited)
+{
+    qCWarning(databaseLog).noquote() << QStringLiteral("no turn on %1 after waiting %2 ms for another program's work")
+                                            .arg(db.connectionName())
+                                            .arg(waited);
+}
+
+// Puts a SQLite connection's busy time-out back however the wait for the turn ends.
+class SqliteBusyTimeout {
+public:
+    SqliteBusyTimeout(sqlite3* lite, int during, int after) : m_lite(lite), m_after(after)
+    {
+        sqlite3_busy_timeout(m_lite, during);
+    }
+    ~SqliteBusyTimeout() { sqlite3_busy_timeout(m_lite, m_after); }
+    SqliteBusyTimeout(const SqliteBusyTimeout&) = delete;
+    SqliteBusyTimeout& operator=(const SqliteBusyTimeout&) = delete;
+
+private:
+    sqlite3* m_lite;
+    int m_after;
+};
+
+// Begins the transaction with the connection's turn; throws Failure when it cannot.
+void beginTransaction(QSqlDatabase& db)
+{
+    const Waits waits = waitsOf(db);
+    ShownWait wait;
+    const auto slice = [&] {
+        return static_cast<int>(std::clamp<qint64>(waits.turnLimitMilliseconds - wait.waited(), 1, kTurnSliceMilliseconds));
+    };
     QSqlQuery begin(db);
-    if (engineOf(db) == Engine::SQLite) {
-        if (begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-            return true;
-        error = begin.lastError();
-        return false;
+    if (sqlite3* lite = sqliteHandle(db)) {
+        const SqliteBusyTimeout busyTimeout(lite, slice(), waits.busyMilliseconds);
+        while (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            const QSqlError error = begin.lastError();
+            if (!isBusy(error))
+                throw Failure(describeSqlError(error));
+            if (wait.waited() >= waits.turnLimitMilliseconds) {
+                logRefusedTurn(db, wait.waited());
+                throw Failure(kDatabaseBusyMessage);
+            }
+            wait.waitOn();
+            sqlite3_busy_timeout(lite, slice());
+        }
+        return;
     }
-    if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"))) {
-        error = begin.lastError();
-        return false;
+    const auto fail = [&](const QSqlError& error) {
+        begin.finish();
+        db.rollback();
+        throw Failure(describeSqlError(error));
+    };
+    if (!begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")))
+        throw Failure(describeSqlError(begin.lastError()));
+    if (!begin.exec(takeTurnSql(waits.role, false)))
+        fail(begin.lastError());
+    if (!(begin.next() && begin.value(0).toBool())) {
+        // Another program's unit holds the turn: wait for it in slices, each a lock wait that the server
+        // ends at the slice's time-out, taken back to the savepoint to be tried again.
+        if (!begin.exec(QStringLiteral("SAVEPOINT velmora_turn")))
+            fail(begin.lastError());
+        for (;;) {
+            if (begin.exec(setLocalLockTimeout(slice())) && begin.exec(takeTurnSql(waits.role, true)))
+                break;
+            const QSqlError error = begin.lastError();
+            if (!isBusy(error))
+                fail(error);
+            if (!begin.exec(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_turn")))
+                fail(begin.lastError());
+            if (wait.waited() >= waits.turnLimitMilliseconds) {
+                begin.finish();
+                db.rollback();
+                logRefusedTurn(db, wait.waited());
+                throw Failure(kDatabaseBusyMessage);
+            }
+            wait.waitOn();
+        }
+        if (!begin.exec(QStringLiteral("RELEASE SAVEPOINT velmora_turn")))
+            fail(begin.lastError());
     }
-    if (begin.exec(kTakeTurn))
-        return true;
-    error = begin.lastError();
-    begin.finish();
-    db.rollback();
-    return false;
+    // The unit's own statements wait the busy time-out for a table held outside the turns.
+    if (!begin.exec(setLocalLockTimeout(waits.busyMilliseconds)))
+        fail(begin.lastError());
 }
 
 // Each successful open gets a new number, so statements prepared on an earlier session of the same
@@ -173,6 +312,14 @@ void setUpSqliteSession(const QSqlDatabase& db)
     // the file (a window opening on a large school) would otherwise copy every page it touches into
     // the cache first, and that copying was most of its time.
     pragma.exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+    if (sqlite3* lite = sqliteHandle(db))
+        sqlite3_busy_timeout(lite, waitsOf(db).busyMilliseconds);
+}
+
+// Remembers what a connection just opened waits for; one opened again keeps what it was told before.
+void rememberWaits(const QString& connectionName, DatabaseRole role)
+{
+    connectionWaits()[connectionName].role = role;
 }
 
 } // namespace
@@ -203,17 +350,18 @@ ConnectionSpec parseConnectionString(const QString& connectionString)
     return spec;
 }
 
-QSqlDatabase openDatabase(const QString& connectionString, const QString& connectionName, OpenMode mode)
+QSqlDatabase openDatabase(const QString& connectionString, const QString& connectionName, OpenMode mode,
+                          DatabaseRole role)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         if (db.isOpen())
             return db;
     }
-    return openDatabase(parseConnectionString(connectionString), connectionName, mode);
+    return openDatabase(parseConnectionString(connectionString), connectionName, mode, role);
 }
 
-QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName, OpenMode mode)
+QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName, OpenMode mode, DatabaseRole role)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase existing = QSqlDatabase::database(connectionName, false);
@@ -243,6 +391,7 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
             QSqlDatabase::removeDatabase(connectionName);
             throw;
         }
+        rememberWaits(connectionName, role);
         setUpSqliteSession(db);
         return registerOpen(db);
     }
@@ -260,7 +409,9 @@ QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionN
         QSqlDatabase::removeDatabase(connectionName);
         throw Failure(QStringLiteral("データベースに接続できません: %1 (%2)").arg(spec.database, why));
     }
-    setBusyTimeout(db, kBusyTimeoutMilliseconds);
+    rememberWaits(connectionName, role);
+    // Reads wait for a table held by a compaction as long as it runs; units of work set their own time-out.
+    runSql(db, QStringLiteral("SET lock_timeout = 0"));
     return registerOpen(db);
 }
 
@@ -268,6 +419,7 @@ void closeDatabase(const QString& connectionName)
 {
     statementCache().erase(connectionName);
     openNumbers().erase(connectionName);
+    connectionWaits().erase(connectionName);
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         finalizeNativeStatements(db);
@@ -359,10 +511,17 @@ void lockTableForWriting(const QSqlDatabase& db, const QString& table)
 void compactDatabase(QSqlDatabase db)
 {
     // A table another session holds makes the compaction fail after the busy time-out rather than wait for good.
-    if (engineOf(db) == Engine::PostgreSQL)
-        runSql(db, QStringLiteral("VACUUM (FULL, ANALYZE)"));
-    else
+    if (engineOf(db) == Engine::PostgreSQL) {
+        runSql(db, QStringLiteral("SET lock_timeout = %1").arg(waitsOf(db).busyMilliseconds));
+        QSqlQuery vacuum(db);
+        const bool done = vacuum.exec(QStringLiteral("VACUUM (FULL, ANALYZE)"));
+        const QSqlError error = vacuum.lastError();
+        runSql(db, QStringLiteral("SET lock_timeout = 0"));
+        if (!done)
+            throw Failure(describe(error));
+    } else {
         runSql(db, QStringLiteral("VACUUM"));
+    }
 }
 
 QSqlQuery prepareSql(const QSqlDatabase& db, const QString& sql)
@@ -471,10 +630,9 @@ QString fieldText(const QSqlQuery& query, const QString& column)
 SqlTransaction::SqlTransaction(QSqlDatabase db) : m_db(std::move(db))
 {
     reopenIfReadOnly(m_db);
-    QSqlError error;
-    if (!beginTransaction(m_db, error))
-        throw Failure(describe(error));
+    beginTransaction(m_db);
     m_open = true;
+    ++g_openUnits;
     testHook("unit-of-work-begun"); // where a test holds a unit of work that has its turn
 }
 
@@ -482,6 +640,7 @@ SqlTransaction::~SqlTransaction()
 {
     if (m_open) {
         m_db.rollback();
+        --g_openUnits;
         reopenIfReadOnly(m_db);
     }
 }
@@ -490,15 +649,22 @@ void SqlTransaction::commit()
 {
     if (!m_open)
         return;
-    if (!m_db.commit()) {
+    const bool committed = m_db.commit();
+    m_open = false;
+    --g_openUnits;
+    if (!committed) {
         const QSqlError error = m_db.lastError();
         m_db.rollback();
-        m_open = false;
         reopenIfReadOnly(m_db);
         throw Failure(describe(error));
     }
-    m_open = false;
 }
+
+int openUnitsOfWork() { return g_openUnits; }
+
+void setTurnWait(TurnWait* wait) { g_turnWait = wait; }
+
+TurnWait* turnWait() { return g_turnWait; }
 
 namespace {
 
@@ -537,10 +703,16 @@ pg_conn* postgresHandle(const QSqlDatabase& db) { return engineHandle<pg_conn>(d
 
 void setBusyTimeout(const QSqlDatabase& db, int milliseconds)
 {
+    connectionWaits()[db.connectionName()].busyMilliseconds = milliseconds;
     if (sqlite3* lite = sqliteHandle(db))
         sqlite3_busy_timeout(lite, milliseconds);
-    else
-        runSql(db, QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+    else if (transactionOpen(db))
+        runSql(db, setLocalLockTimeout(milliseconds));
+}
+
+void setTurnLimit(const QSqlDatabase& db, int milliseconds)
+{
+    connectionWaits()[db.connectionName()].turnLimitMilliseconds = milliseconds;
 }
 
 bool transactionOpen(const QSqlDatabase& db)

@@ -30,12 +30,17 @@ enum class OpenMode {
     Create     // the set-up routine: a missing SQLite file is created
 };
 
+// Which of the suite's two databases a connection serves. Units of work take that database's turn (see
+// SqlTransaction), so that a school may also keep both in one PostgreSQL database. A connection opened
+// without a role takes the attendance database's turn.
+enum class DatabaseRole { Master, Attendance };
+
 // Opens (or returns the already open) connection of this name. Throws Failure with a message that never
 // contains the connection string or the password.
 QSqlDatabase openDatabase(const QString& connectionString, const QString& connectionName,
-                          OpenMode mode = OpenMode::MustExist);
+                          OpenMode mode = OpenMode::MustExist, DatabaseRole role = DatabaseRole::Attendance);
 QSqlDatabase openDatabase(const ConnectionSpec& spec, const QString& connectionName,
-                          OpenMode mode = OpenMode::MustExist);
+                          OpenMode mode = OpenMode::MustExist, DatabaseRole role = DatabaseRole::Attendance);
 
 // Closes a connection opened with openDatabase and forgets it, with its cached statements.
 void closeDatabase(const QString& connectionName);
@@ -99,14 +104,22 @@ QVariant field(const QSqlQuery& query, const QString& column);
 // Null and empty text both read as "".
 QString fieldText(const QSqlQuery& query, const QString& column);
 
+// The refusal of a unit of work that did not get its turn, or of a statement another program kept waiting.
+inline const QString kDatabaseBusyMessage =
+    QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。");
+
 // One unit of work is one transaction, rolled back unless committed.
 //
 // Units of work on a database take turns, whichever program runs them: each waits until the one before has
 // committed or rolled back, then reads what it left. So units that read stored rows to decide what to write
-// give the result of running one after the other, on either engine. A unit that does not get its turn
-// within the busy time-out throws Failure with "データベースがほかのプログラムで使用中のため、書き込めませんでした。"
-// and has changed nothing. A unit of work on both databases begins on the master database first, as every
-// such unit does, so that two of them never wait for each other.
+// give the result of running one after the other, on either engine. A unit waits for its turn as long as
+// the other program works, up to the turn limit (setTurnLimit), showing that it waits once it has waited
+// about a second (TurnWait); one that does not get its turn within the limit throws Failure with
+// kDatabaseBusyMessage and has changed nothing. A unit of work on both databases begins on the master
+// database first, as every such unit does, so that two of them never wait for each other.
+//
+// Nothing may ask or tell the user while a unit of work is open: another program's unit would wait for
+// the answer. Test builds fail a test that does (see Dialogs.h).
 class SqlTransaction {
 public:
     explicit SqlTransaction(QSqlDatabase db);
@@ -122,9 +135,35 @@ private:
 
 // ---- Nested units of work and the state of a connection --------------------------------------------
 
-// How long a unit of work on this connection waits for its turn (see SqlTransaction) before it gives up.
-// Every connection opens with ten seconds; tests shorten it.
+// How long a statement of a unit of work on this connection waits for a table that another program holds
+// outside its turn (a compaction, a lock taken by hand), and on SQLite a write outside any unit, before it
+// gives up with kDatabaseBusyMessage. Every connection opens with ten seconds; tests shorten it. Reads
+// outside units of work take no time-out on either engine.
 void setBusyTimeout(const QSqlDatabase& db, int milliseconds);
+
+// How long in all a unit of work on this connection waits for its turn before it gives up: far longer than
+// the longest unit of work of a large school (the statistics rebuild), so that only a program that never
+// ends its unit turns others away. Every connection opens with kTurnLimitMilliseconds; tests shorten it.
+constexpr int kTurnLimitMilliseconds = 10 * 60 * 1000;
+void setTurnLimit(const QSqlDatabase& db, int milliseconds);
+
+// How a program shows that a unit of work waits for its turn. The programs with windows show a busy cursor
+// (platform_ui's QtTurnWait); programs without windows show nothing.
+class TurnWait {
+public:
+    virtual ~TurnWait() = default;
+    // The unit has waited about a second and waits on; called again after every further short slice of the
+    // wait, each a point where the window may repaint.
+    virtual void waiting(int waitedMilliseconds) = 0;
+    // The turn came, or the unit gave up, after waiting() was called.
+    virtual void waitOver() = 0;
+};
+// Replaces the process's indication (nullptr: none). The caller keeps ownership.
+void setTurnWait(TurnWait* wait);
+TurnWait* turnWait();
+
+// The number of units of work open in this process, on any connection.
+int openUnitsOfWork();
 
 // True when a transaction is open on the connection. The engine itself is asked, so a transaction begun
 // by any routine on that connection counts.

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
+#include "Database.h"
 
+#include <QtGlobal>
 #include <cstdio>
 
 namespace platform {
@@ -33,12 +35,31 @@ NoWindowDialogs g_noWindowDialogs;
 DialogSeam* g_default = &g_noWindowDialogs;
 DialogSeam* g_seam = nullptr;
 
+#ifdef VELMORA_TEST_HOOKS
+std::function<void()> g_insideUnitOfWork;
+#endif
+
 } // namespace
 
-DialogSeam& dialogs() { return g_seam ? *g_seam : *g_default; }
+DialogSeam& dialogs()
+{
+#ifdef VELMORA_TEST_HOOKS
+    if (openUnitsOfWork() > 0) {
+        if (g_insideUnitOfWork)
+            g_insideUnitOfWork();
+        else
+            qFatal("a question or message while a unit of work is open");
+    }
+#endif
+    return g_seam ? *g_seam : *g_default;
+}
 
 void installDialogs(DialogSeam* seam) { g_seam = seam; }
 
 void setDefaultDialogs(DialogSeam* seam) { g_default = seam ? seam : &g_noWindowDialogs; }
+
+#ifdef VELMORA_TEST_HOOKS
+void onDialogInsideUnitOfWork(std::function<void()> refusal) { g_insideUnitOfWork = std::move(refusal); }
+#endif
 
 } // namespace platform

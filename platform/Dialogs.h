@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -40,6 +41,13 @@ void installDialogs(DialogSeam* seam);
 // (useQtDialogs); before that, and in programs without windows, texts go to the error output and every
 // question is answered No. nullptr restores that.
 void setDefaultDialogs(DialogSeam* seam);
+
+#ifdef VELMORA_TEST_HOOKS
+// Test builds refuse a question or message asked while a unit of work is open in the process (another
+// program's unit would wait for the user's answer): refusal runs at each such call, which then goes on.
+// Without one set, the program stops at once (qFatal), so that a test's child process fails too.
+void onDialogInsideUnitOfWork(std::function<void()> refusal);
+#endif
 
 // Short forms.
 inline void showMessage(const QString& text, const QString& title = {}) { dialogs().message(text, title); }

@@ -77,7 +77,9 @@ void prepareDatabase(const QString& connectionString, const QString& connectionN
 {
     makeDatabaseFolder(connectionString);
     ConnectionRelease release(connectionName);
-    const QSqlDatabase db = platform::openDatabase(connectionString, connectionName, platform::OpenMode::Create);
+    const QSqlDatabase db = platform::openDatabase(
+        connectionString, connectionName, platform::OpenMode::Create,
+        kind == DatabaseKind::Master ? platform::DatabaseRole::Master : platform::DatabaseRole::Attendance);
     createSchema(db, kind);
     if (kind == DatabaseKind::Master)
         writeInstallationData(db);

@@ -1,5 +1,6 @@
 #include "JapaneseApplication.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtTurnWait.h"
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -88,6 +89,7 @@ JapaneseApplication::JapaneseApplication(int& argc, char** argv) : QApplication(
     QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     loadQtTranslations(*this);
     platform::useQtDialogs();
+    platform::useBusyCursorForTurns();
 #ifdef VELMORA_OPENING_EXIT
     if (qEnvironmentVariableIsSet("VELMORA_EXIT_WHEN_OPEN"))
         installEventFilter(new ExitWhenOpen(this));

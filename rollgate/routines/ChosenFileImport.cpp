@@ -150,32 +150,41 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
 
         const std::vector<RawLine> lines = splitLines(platform::readFileBytes(state.intakeFilePath));
 
-        platform::SqlTransaction transaction(context.attendance);
-        QString lastDate;
-        ReaderLineChecker checker(*format, SubjectField::Ignored);
-        for (const RawLine& raw : lines) {
-            const ReaderLine& line = checker.read(raw);
-            if (line.fault != LineFault::None) {
-                if (!isPassedOver(line.fault))
-                    rejected.push_back(raw);
-                continue;
+        bool outsideTerm = false;
+        {
+            platform::SqlTransaction transaction(context.attendance);
+            QString lastDate;
+            ReaderLineChecker checker(*format, SubjectField::Ignored);
+            for (const RawLine& raw : lines) {
+                const ReaderLine& line = checker.read(raw);
+                if (line.fault != LineFault::None) {
+                    if (!isPassedOver(line.fault))
+                        rejected.push_back(raw);
+                    continue;
+                }
+                if (platform::values::compareText(line.date, termStart) < 0
+                    || platform::values::compareText(line.date, termEnd) > 0) {
+                    outsideTerm = true; // told once the transaction has rolled back
+                    break;
+                }
+                common::RecordTouch(context, line.card.toString(), line.date, line.time,
+                                    common::TouchMode::ReaderTouch, *period, subject);
+                lastDate = line.date;
             }
-            if (platform::values::compareText(line.date, termStart) < 0
-                || platform::values::compareText(line.date, termEnd) > 0) {
-                platform::showMessage(kOutsideTermMessage);
-                return ChosenImportEnd::Stopped; // the transaction rolls back
+            if (!outsideTerm) {
+                // A limit that was never stored (or is not minutes) leaves the judgements of the recording
+                // as they are.
+                const std::optional<int> limit =
+                    platform::values::toWholeNumber(common::savedValue(context.master, common::LatenessLimit));
+                if (!lastDate.isEmpty() && limit && *limit >= 0 && *limit <= 59)
+                    common::RejudgeLateness(context, lastDate, *period, *limit);
+                transaction.commit();
             }
-            common::RecordTouch(context, line.card.toString(), line.date, line.time, common::TouchMode::ReaderTouch,
-                                *period, subject);
-            lastDate = line.date;
         }
-
-        // A limit that was never stored (or is not minutes) leaves the judgements of the recording as they are.
-        const std::optional<int> limit =
-            platform::values::toWholeNumber(common::savedValue(context.master, common::LatenessLimit));
-        if (!lastDate.isEmpty() && limit && *limit >= 0 && *limit <= 59)
-            common::RejudgeLateness(context, lastDate, *period, *limit);
-        transaction.commit();
+        if (outsideTerm) {
+            platform::showMessage(kOutsideTermMessage);
+            return ChosenImportEnd::Stopped;
+        }
     } catch (const platform::Failure& failure) {
         common::reportFailure(failure.message());
         return ChosenImportEnd::Stopped;

@@ -4,6 +4,7 @@
 #include "TableDump.h"
 #include "TestChild.h"
 #include "UnitsOfWork.h"
+#include "common/schema/Schema.h"
 #include "platform/TextFile.h"
 #include <QDir>
 #include <QFile>
@@ -13,10 +14,52 @@ namespace {
 constexpr int kRounds = 4;
 const QString kBusy = QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。");
 
+// The clerk's sign that a unit of work waits: here it lets the other PC's unit go on, once shown.
+class LetGoWhenShown : public platform::TurnWait {
+public:
+    explicit LetGoWhenShown(QProcess& holder) : m_holder(holder), m_before(platform::turnWait())
+    {
+        platform::setTurnWait(this);
+    }
+    ~LetGoWhenShown() override { platform::setTurnWait(m_before); }
+    void waiting(int waitedMilliseconds) override
+    {
+        if (waitedWhenShown < 0) {
+            waitedWhenShown = waitedMilliseconds;
+            m_holder.write("on\non\n");
+            m_holder.waitForBytesWritten(10000);
+        }
+    }
+    void waitOver() override { over = true; }
+
+    int waitedWhenShown = -1;
+    bool over = false;
+
+private:
+    QProcess& m_holder;
+    platform::TurnWait* m_before;
+};
+
 } // namespace
 
 class TakingTurns : public SchoolDay {
 protected:
+    // Another PC's statistics rebuild, held once it has its turn on the attendance database.
+    void holdARebuild(QProcess& pc)
+    {
+        jobs::startChild(pc, ctx, kTodayEvening, {jobs::rebuild(kTodayEvening.date())},
+                         QStringLiteral("unit-of-work-begun=pause"));
+        ASSERT_TRUE(waitForChildLine(pc, "ready"));
+        pc.write("go\n");
+        ASSERT_TRUE(waitForChildLine(pc, "paused unit-of-work-begun"));
+    }
+    void letGo(QProcess& pc)
+    {
+        pc.write("on\non\n");
+        ASSERT_TRUE(pc.waitForFinished(60000));
+        EXPECT_EQ(pc.exitCode(), 0) << pc.readAllStandardOutput().toStdString();
+    }
+
     // A reader's touch file (CP932, CRLF) for every card at one time of Tuesday, written at path.
     void writeReaderFile(const QString& path, const QString& time)
     {
@@ -81,7 +124,40 @@ TEST_P(TakingTurns, ACorrectionDuringAnAuthenticationOfTheSameSubjectLeavesTheTa
     expectOneAfterTheOther(lay, {jobs::authenticate(kToday, 1, QStringLiteral("KA"))}, corrections, kRounds);
 }
 
-TEST_P(TakingTurns, AUnitOfWorkThatDoesNotGetItsTurnInTimeSaysSoAndChangesNothing)
+TEST_P(TakingTurns, AnAuthenticationStartedDuringARebuildWaitsForItAndLeavesTheTablesOfOneAfterTheOther)
+{
+    // The rebuild of a large school outlasts a statement's busy time-out (shortened here): the
+    // authentication waits past it, shows that it waits, and goes on once the rebuild has committed.
+    const auto lay = [this] {
+        layTheSchool();
+        addLesson(kToday, 1, QStringLiteral("KA"), cards(0, 40));
+    };
+    const QString rebuild = jobs::rebuild(kTodayEvening.date());
+    const QString authentication = jobs::authenticate(kToday, 1, QStringLiteral("KA"));
+    lay();
+    runHere({rebuild, authentication});
+    const QStringList oneAfterTheOther = dumpTables(ctx);
+
+    lay();
+    QProcess pc;
+    holdARebuild(pc);
+    ASSERT_FALSE(HasFatalFailure());
+    for (const QSqlDatabase& db : {ctx.master, ctx.attendance}) {
+        platform::setBusyTimeout(db, 200);
+        platform::setTurnLimit(db, 60000); // a bound for a failing test; the default is minutes
+    }
+    {
+        LetGoWhenShown wait(pc);
+        EXPECT_EQ(jobs::run(ctx, authentication), QString());
+        EXPECT_GE(wait.waitedWhenShown, 1000);
+        EXPECT_TRUE(wait.over);
+    }
+    ASSERT_TRUE(pc.waitForFinished(60000));
+    EXPECT_EQ(pc.exitCode(), 0) << pc.readAllStandardOutput().toStdString();
+    EXPECT_EQ(dumpTables(ctx), oneAfterTheOther);
+}
+
+TEST_P(TakingTurns, AUnitOfWorkBehindAnotherThatNeverEndsIsTurnedAwayAtTheTurnLimitAndChangesNothing)
 {
     layTheSchool();
     addLesson(kToday, 1, QStringLiteral("KA"), cards(0, 40));
@@ -89,23 +165,46 @@ TEST_P(TakingTurns, AUnitOfWorkThatDoesNotGetItsTurnInTimeSaysSoAndChangesNothin
     writeReaderFile(readerFile, QStringLiteral("085200"));
     const QStringList before = dumpTables(ctx);
 
-    QSqlDatabase other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other_pc"));
-    {
-        platform::SqlTransaction otherPcsWork(other);
-        platform::setBusyTimeout(ctx.master, 200);
-        platform::setBusyTimeout(ctx.attendance, 200);
-        for (const QString& job : {jobs::authenticate(kToday, 1, QStringLiteral("KA")),
-                                   jobs::correct(kYesterday, 1, QStringLiteral("KA"), QStringLiteral("3001"), 2),
-                                   jobs::chosenImport(readerFile, QStringLiteral("KA"), 1)}) {
-            SCOPED_TRACE(job.toStdString());
-            EXPECT_TRUE(jobs::run(ctx, job).contains(kBusy));
-            EXPECT_EQ(dumpTables(ctx), before);
-        }
+    QProcess pc;
+    holdARebuild(pc);
+    ASSERT_FALSE(HasFatalFailure());
+    platform::setTurnLimit(ctx.master, 300);
+    platform::setTurnLimit(ctx.attendance, 300);
+    for (const QString& job : {jobs::authenticate(kToday, 1, QStringLiteral("KA")),
+                               jobs::correct(kYesterday, 1, QStringLiteral("KA"), QStringLiteral("3001"), 2),
+                               jobs::chosenImport(readerFile, QStringLiteral("KA"), 1)}) {
+        SCOPED_TRACE(job.toStdString());
+        // What it could not do, then why, without the server's own words.
+        const QString reason = jobs::run(ctx, job);
+        EXPECT_TRUE(reason.endsWith(kBusy)) << reason.toStdString();
+        EXPECT_FALSE(reason.contains(QStringLiteral("データベースエラー"))) << reason.toStdString();
+        EXPECT_EQ(dumpTables(ctx), before);
     }
-    other = QSqlDatabase();
-    platform::closeDatabase(QStringLiteral("other_pc"));
+    letGo(pc);
     // Its turn come, the unit of work goes through.
     EXPECT_EQ(jobs::run(ctx, jobs::authenticate(kToday, 1, QStringLiteral("KA"))), QString());
+}
+
+TEST_P(TakingTurns, OneDatabaseForBothConnectionFilesGivesTheMasterAndTheAttendanceUnitsATurnEach)
+{
+    // A school may name one PostgreSQL database in both connection files (SQLite keeps a file for each):
+    // a unit of work on both roles takes the master's turn and then the attendance turn of the same database.
+    if (engine() == platform::Engine::PostgreSQL) {
+        common::schema::createSchema(ctx.master, common::schema::DatabaseKind::Attendance);
+        ctx.attendance = QSqlDatabase();
+        platform::closeDatabase(QStringLiteral("attendance"));
+        ctx.attendanceConnectionString = ctx.masterConnectionString;
+        ctx.attendance = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("attendance"));
+    }
+    for (const QSqlDatabase& db : {ctx.master, ctx.attendance}) {
+        platform::setBusyTimeout(db, 200);
+        platform::setTurnLimit(db, 1000);
+    }
+    layTheSchool();
+    addLesson(kToday, 1, QStringLiteral("KA"), cards(0, 40));
+    EXPECT_EQ(jobs::run(ctx, jobs::authenticate(kToday, 1, QStringLiteral("KA"))), QString());
+    EXPECT_GT(count(ctx.attendance, QStringLiteral("SELECT COUNT(*) FROM 出席認証データ WHERE Sdate = ?"), {kToday}), 0);
+    EXPECT_EQ(jobs::run(ctx, jobs::masterReset()), QString());
 }
 
 TEST_P(TakingTurns, AUnitOfWorkOnBothDatabasesTakesTheMastersTurnFirst)
@@ -113,8 +212,8 @@ TEST_P(TakingTurns, AUnitOfWorkOnBothDatabasesTakesTheMastersTurnFirst)
     // Two such units taking their turns in opposite orders would each wait for the other.
     layTheSchool();
     addLesson(kToday, 1, QStringLiteral("KA"), cards(0, 40));
-    platform::setBusyTimeout(ctx.master, 200);
-    platform::setBusyTimeout(ctx.attendance, 200);
+    platform::setTurnLimit(ctx.master, 200);
+    platform::setTurnLimit(ctx.attendance, 200);
     for (const QString& job : {jobs::authenticate(kToday, 1, QStringLiteral("KA")), jobs::masterReset()}) {
         SCOPED_TRACE(job.toStdString());
         QProcess pc;

@@ -11,6 +11,7 @@
 #include "routines/ReaderIntake.h"
 #include "routines/Resets.h"
 #include "routines/RollgateState.h"
+#include "routines/StatisticsRebuild.h"
 #include <cstdio>
 
 namespace jobs {
@@ -50,6 +51,12 @@ public:
     void keepAlive() override {}
 };
 
+class NoRebuildProgress : public statsweep::RebuildProgress {
+public:
+    void setValue(int) override {}
+    void yieldToEvents() override {}
+};
+
 QString job(const QStringList& fields) { return fields.join(kSeparator); }
 
 // True when the unit of work finished.
@@ -81,6 +88,10 @@ bool runFields(common::AppContext& context, const QStringList& f)
         return rollgate::ImportReaderTouches(state, rollgate::kUsbWord, noReaders, progress).end ==
                rollgate::IntakeEnd::Finished;
     }
+    if (kind == QLatin1String("rebuild")) {
+        NoRebuildProgress progress;
+        return statsweep::RebuildStatistics(context, QDate::fromString(f.at(1), Qt::ISODate), progress).completed;
+    }
     if (kind == QLatin1String("masterreset"))
         return settings::runMasterReset(context) == settings::ResetEnd::Done;
     throw platform::Failure(QStringLiteral("unknown job ") + kind);
@@ -92,7 +103,8 @@ int runChild()
     try {
         context.masterConnectionString = qEnvironmentVariable("VELMORA_CHILD_MASTER");
         context.attendanceConnectionString = qEnvironmentVariable("VELMORA_CHILD_ATTENDANCE");
-        context.master = platform::openDatabase(context.masterConnectionString, QStringLiteral("master"));
+        context.master = platform::openDatabase(context.masterConnectionString, QStringLiteral("master"),
+                                                platform::OpenMode::MustExist, platform::DatabaseRole::Master);
         context.attendance = platform::openDatabase(context.attendanceConnectionString, QStringLiteral("attendance"));
         common::LoadPeriodTimes(context);
     } catch (const platform::Failure& failure) {
@@ -140,6 +152,8 @@ QString chosenImport(const QString& path, const QString& subject, int period)
 QString readerIntake(const QString& folder) { return job({QStringLiteral("reader"), folder}); }
 
 QString masterReset() { return QStringLiteral("masterreset"); }
+
+QString rebuild(const QDate& windowEnd) { return job({QStringLiteral("rebuild"), windowEnd.toString(Qt::ISODate)}); }
 
 QString run(common::AppContext& context, const QString& work)
 {

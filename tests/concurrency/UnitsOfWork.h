@@ -18,6 +18,8 @@ QString chosenImport(const QString& path, const QString& subject, int period);
 QString readerIntake(const QString& folder);
 // 初期設定's master reset, answered yes.
 QString masterReset();
+// statsweep's rebuild of the statistics, the windows ending on the day given.
+QString rebuild(const QDate& windowEnd);
 
 // Runs one unit of work on the context; the reason it did not finish, or an empty text when it did.
 // Questions are answered by the dialogs installed.

@@ -1,5 +1,6 @@
 #include "TestDatabases.h"
 #include "RecordingStarter.h"
+#include "TestChild.h"
 #include "WindowTesting.h"
 #include "windows/CompactionWindow.h"
 #include "common/DatabaseCompaction.h"
@@ -8,7 +9,31 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <cstdio>
+
+namespace {
+
+// Another PC reading the master database (a list window), its busy time-out shortened: says how many
+// students it read, or why it could not.
+int readStudents()
+{
+    try {
+        const QSqlDatabase db = platform::openDatabase(qEnvironmentVariable("VELMORA_CHILD_MASTER"), "reader");
+        platform::setBusyTimeout(db, 200);
+        const int students = platform::scalarSql(db, QStringLiteral("SELECT COUNT(*) FROM 学生マスター")).toInt();
+        std::printf("read %d\n", students);
+        return 0;
+    } catch (const platform::Failure& failure) {
+        std::printf("failed %s\n", qPrintable(failure.message()));
+        return 1;
+    }
+}
+
+const TestChildRegistration kReader("students-reader", readStudents);
+
+} // namespace
 
 class CompactionTest : public DbTest {
 protected:
@@ -79,6 +104,37 @@ TEST_P(CompactionTest, ABusyDatabaseIsNamedAndLeftWhole)
     if (engine() == platform::Engine::SQLite) {
         EXPECT_EQ(size(masterFile()), before);
     }
+}
+
+TEST_P(CompactionTest, AReadBehindACompactionWaitsForItPastTheBusyTimeOut)
+{
+    fillAndDelete();
+    const bool postgres = engine() == platform::Engine::PostgreSQL;
+    QProcess reader;
+    {
+        // The compaction's hold on a table: all of it, reads too (PostgreSQL); the file's write lock (SQLite).
+        platform::SqlTransaction compaction(ctx.master);
+        if (postgres)
+            sql(ctx.master, "LOCK TABLE 学生マスター IN ACCESS EXCLUSIVE MODE");
+        sql(ctx.master, "INSERT INTO 学生マスター (Gno, gname) VALUES ('200000', 'x')");
+        QProcessEnvironment env;
+        env.insert("VELMORA_CHILD_MASTER", ctx.masterConnectionString);
+        startTestChild(reader, "students-reader", env);
+        // Until the reader is through (SQLite never keeps it waiting) or has waited well past its busy time-out.
+        const QString database = platform::parseConnectionString(ctx.masterConnectionString).database;
+        const auto waitedLong = [&] {
+            return postgres && count(ctx.attendance, "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ? "
+                                                     "AND wait_event_type = 'Lock' "
+                                                     "AND clock_timestamp() - query_start > interval '600 milliseconds'",
+                                     {database}) > 0;
+        };
+        const QDeadlineTimer bound(30000);
+        while (!reader.waitForFinished(50) && !waitedLong() && !bound.hasExpired()) {
+        }
+    } // the compaction ends
+    ASSERT_TRUE(reader.state() == QProcess::NotRunning || reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0);
+    EXPECT_EQ(reader.readAllStandardOutput().trimmed(), "read 1");
 }
 
 TEST_P(CompactionTest, WindowCompactsThenHandsOverOrSaysWhyNot)

@@ -115,7 +115,7 @@ TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeav
          [&] {
              held.emplace(ctx.attendanceConnectionString, QStringLiteral("履修データ"), ctx.attendance);
          },
-         QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。\n")},
+         QStringLiteral("データベースがほかのプログラムで使用中のため、書き込めませんでした。")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -124,6 +124,9 @@ TEST_P(RegistrationImportTest, AFailureWhileStoringSaysTheDatabasesReasonAndLeav
         EXPECT_EQ(import(cp932({QStringLiteral("1001,KA,80"), QStringLiteral("1002,KA,70")})), ImportEnd::Refused);
         ASSERT_EQ(dialogs.messages.size(), 1);
         EXPECT_TRUE(dialogs.messages.at(0).startsWith(kRefused + u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
+        // The server's own line only where no sentence of the office's says why.
+        EXPECT_EQ(dialogs.messages.at(0).contains(QStringLiteral("データベースエラー: ")),
+                  c.reason.startsWith(QStringLiteral("データベースエラー")));
         held.reset();
         EXPECT_EQ(registrations(), kBefore);
     }

@@ -175,8 +175,7 @@ VELMORA_ON_BOTH_ENGINES(ManualLessonTest);
 TEST_P(ManualLessonTest, SeedingWaitsForAnotherPcsWorkAndThenDoesNotMixIn)
 {
     QSqlDatabase other = platform::openDatabase(ctx.attendanceConnectionString, QStringLiteral("other_pc"));
-    sql(ctx.attendance, engine() == platform::Engine::SQLite ? QStringLiteral("PRAGMA busy_timeout = 200")
-                                                             : QStringLiteral("SET lock_timeout = '200ms'"));
+    platform::setTurnLimit(ctx.attendance, 200);
     {
         platform::SqlTransaction otherWork(other);
         platform::lockTableForWriting(other, kWorkTable);

@@ -1,9 +1,13 @@
+#include "HeldDatabase.h"
 #include "ReadOnlyDatabase.h"
 #include "TestDatabases.h"
 #include "platform/Database.h"
+#include "platform/Dialogs.h"
 #include "platform/EngineHandles.h"
 #include <sqlite3.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace platform;
 
@@ -196,4 +200,85 @@ TEST_P(TransactionTest, AReadOnlyDatabaseSaysWhyAndTheConnectionWorksOnceItIsWri
         work.commit();
     }
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 1);
+}
+
+namespace {
+
+// A routine that tells the user something while its unit of work holds the turn.
+void tellInsideAUnitOfWork()
+{
+    SqlTransaction work(QSqlDatabase::database(QStringLiteral("attendance"), false));
+    showMessage(QStringLiteral("期間外"));
+}
+
+// The lines the platform writes into the program's log while it lives.
+class LoggedLines {
+public:
+    LoggedLines() : m_before(qInstallMessageHandler(&LoggedLines::keep)) { lines().clear(); }
+    ~LoggedLines() { qInstallMessageHandler(m_before); }
+    static QStringList& lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext& context, const QString& text)
+    {
+        if (QLatin1String(context.category) == QLatin1String("velmora.database"))
+            lines() << text;
+    }
+    QtMessageHandler m_before;
+};
+
+} // namespace
+
+TEST_P(TransactionTest, AQuestionOrMessageWhileAUnitOfWorkIsOpenFailsTheTest)
+{
+    // Another program's unit of work would wait for the user's answer.
+    EXPECT_NONFATAL_FAILURE(tellInsideAUnitOfWork(), "while a unit of work is open");
+    {
+        SqlTransaction work(ctx.attendance);
+        work.commit();
+    }
+    showMessage(QStringLiteral("出席データ取込終了しました。"));
+    EXPECT_EQ(dialogs.messages, (QStringList{"期間外", "出席データ取込終了しました。"}));
+}
+
+// A refusal the office's words explain shows those words alone; the server's own line goes to the log.
+TEST_P(TransactionTest, ARefusalThatSaysWhyLeavesTheServersLineToTheLog)
+{
+    const QString insert = "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)";
+    std::optional<HeldDatabase> held;
+    std::optional<ReadOnlyDatabase> readOnly;
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+        QString shown;
+    } cases[] = {
+        {"another program holds the table",
+         [&] { held.emplace(ctx.attendanceConnectionString, QStringLiteral("履修データ"), ctx.attendance); },
+         kDatabaseBusyMessage},
+        {"read-only", [&] { readOnly.emplace(ctx, engine()); },
+         QStringLiteral("データベースが読み取り専用のため、書き込めませんでした。")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        const LoggedLines log;
+        try {
+            SqlTransaction work(ctx.attendance);
+            runSql(ctx.attendance, insert, {"1", "A01"});
+            work.commit();
+            ADD_FAILURE() << "the write went through";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.message(), c.shown);
+        }
+        EXPECT_FALSE(LoggedLines::lines().isEmpty());
+        held.reset();
+        if (readOnly)
+            readOnly->writable();
+        readOnly.reset();
+    }
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 0);
 }

@@ -1,5 +1,8 @@
+#include "platform/Database.h"
 #include "platform/Dialogs.h"
+#include "platform/QtTurnWait.h"
 #include <QApplication>
+#include <QCursor>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -36,4 +39,19 @@ TEST(QtDialogs, EnterAnswersTheDefaultButton)
     EXPECT_FALSE(platform::askYesDefaultNo(QStringLiteral("本当にデータを初期化しますか？")));
     pressEnterInTheQuestion();
     EXPECT_TRUE(platform::askYes(QStringLiteral("認証しますか？")));
+}
+
+// A unit of work that waits for its turn shows the busy cursor over the windows until the wait is over.
+TEST(QtTurnWait, TheBusyCursorShowsWhileTheUnitWaits)
+{
+    platform::useBusyCursorForTurns();
+    platform::TurnWait* wait = platform::turnWait();
+    ASSERT_NE(wait, nullptr);
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    wait->waiting(1000);
+    wait->waiting(1250);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    wait->waitOver();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

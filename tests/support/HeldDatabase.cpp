@@ -12,8 +12,9 @@ HeldDatabase::HeldDatabase(const QString& connectionString, const QString& table
     const bool sqlite = platform::engineOf(m_other) == platform::Engine::SQLite;
     platform::runSql(m_other, sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
     if (!sqlite)
-        platform::runSql(m_other, QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table));
+        platform::runSql(m_other, QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(table)); // reads go on
     platform::setBusyTimeout(programsConnection, 1);
+    platform::setTurnLimit(programsConnection, 1);
 }
 
 HeldDatabase::~HeldDatabase()

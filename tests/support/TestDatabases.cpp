@@ -257,7 +257,8 @@ void DbTest::SetUp()
             postgres ? installedPostgresDatabases() : createEmptyDatabases(engine(), folder.path());
         ctx.masterConnectionString = fresh.master;
         ctx.attendanceConnectionString = fresh.attendance;
-        ctx.master = platform::openDatabase(fresh.master, kMaster, platform::OpenMode::Create);
+        ctx.master =
+            platform::openDatabase(fresh.master, kMaster, platform::OpenMode::Create, platform::DatabaseRole::Master);
         ctx.attendance = platform::openDatabase(fresh.attendance, kAttendance, platform::OpenMode::Create);
         if (!postgres) {
             installSchema(ctx.master, DatabaseKind::Master);

@@ -1,6 +1,7 @@
 #include "TestChild.h"
 #include "TestDatabases.h"
 #include "platform/QtDialogs.h"
+#include "platform/QtTurnWait.h"
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -14,8 +15,12 @@ int main(int argc, char* argv[])
         return *childResult;
     QApplication app(argc, argv);
     platform::useQtDialogs(); // as every program's application object does
+    platform::useBusyCursorForTurns();
     if (const std::optional<int> childResult = runTestChildIfAsked(TestChildApplication::Shared))
         return *childResult;
+    // A child that asks or tells inside a unit of work stops (and its test fails); a test fails and goes on.
+    platform::onDialogInsideUnitOfWork(
+        [] { ADD_FAILURE() << "a question or message while a unit of work is open"; });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     try {

@@ -667,7 +667,8 @@ TEST_P(ReaderIntakeTest, AFolderIntakeTheDatabaseRefusesSaysWhyAndLosesNothing)
 
         EXPECT_EQ(fromFolders().end, IntakeEnd::Stopped);
         ASSERT_EQ(dialogs.messages.size(), 1);
-        EXPECT_TRUE(dialogs.messages.at(0).contains(u'\n' + c.reason + u'\n')) << dialogs.messages.at(0).toStdString();
+        // The reason closes the message: the server's own line goes to the log.
+        EXPECT_TRUE(dialogs.messages.at(0).endsWith(u'\n' + c.reason)) << dialogs.messages.at(0).toStdString();
 
         sql(ctx.attendance, sqlite ? QStringLiteral("PRAGMA query_only = OFF") : QStringLiteral("RESET ALL"));
         held.reset();
