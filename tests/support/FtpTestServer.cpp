@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
-#include <QThread>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
@@ -60,15 +60,16 @@ FtpTestServer::FtpTestServer(Mode mode, const QString& user, const QString& pass
         m_error = QStringLiteral("no temporary folder");
         return;
     }
-    m_port = freeLocalPort();
+    // The server picks its own port and names it as it starts: a port found free here could be taken by
+    // another test's connection before the server binds it.
     QStringList arguments;
     if (mode == Mode::Normal) {
         arguments = {QStringLiteral("-m"), QStringLiteral("pyftpdlib"), QStringLiteral("-i"),
-                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
+                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QStringLiteral("0"),
                      QStringLiteral("-u"), m_user, QStringLiteral("-P"), m_password,
                      QStringLiteral("-d"), m_root.path(), QStringLiteral("-w")};
     } else {
-        arguments = {faultScript(), QString::number(m_port), m_user, m_password, m_root.path(), scriptMode(mode)};
+        arguments = {faultScript(), QStringLiteral("0"), m_user, m_password, m_root.path(), scriptMode(mode)};
     }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     m_process.start(QStringLiteral("/usr/bin/python3"), arguments);
@@ -77,18 +78,25 @@ FtpTestServer::FtpTestServer(Mode mode, const QString& user, const QString& pass
         return;
     }
     // Python and pyftpdlib can take seconds to start on a machine busy building and testing in parallel;
-    // a server that is up is taken at once.
+    // a server that is up says so at once. Without an event loop only the waits see the process end.
+    static const QRegularExpression started(QStringLiteral(R"(starting FTP server on 127\.0\.0\.1:(\d+))"));
+    QByteArray output;
     const QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        if (portAccepts(m_port)) {
-            m_running = true;
+        const bool more = m_process.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        output += m_process.readAll();
+        const QRegularExpressionMatch match = started.match(QString::fromUtf8(output));
+        if (match.hasMatch()) {
+            m_port = match.captured(1).toInt();
+            m_running = portAccepts(m_port);
+            if (!m_running)
+                m_error = QStringLiteral("the FTP server does not accept on its port: ") + QString::fromUtf8(output);
             return;
         }
-        if (m_process.state() == QProcess::NotRunning)
+        if (!more && m_process.state() == QProcess::NotRunning)
             break;
-        QThread::msleep(50);
     }
-    m_error = QStringLiteral("the FTP server did not come up: ") + QString::fromUtf8(m_process.readAll());
+    m_error = QStringLiteral("the FTP server did not come up: ") + QString::fromUtf8(output);
 }
 
 FtpTestServer::~FtpTestServer()
