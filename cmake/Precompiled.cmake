@@ -34,51 +34,11 @@ if(VELMORA_TESTS)
   target_precompile_headers(velmora_test_pch PRIVATE ${VELMORA_QT_HEADERS} <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
-# Every target built in dir or below it.
-function(velmora_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    velmora_targets_below(${sub} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
-# True in out when target links Qt's Widgets, directly or through the libraries it links.
-function(velmora_links_widgets target out)
-  set(${out} FALSE PARENT_SCOPE)
-  get_property(seen GLOBAL PROPERTY VELMORA_WIDGETS_${target} SET)
-  if(seen)
-    get_property(answer GLOBAL PROPERTY VELMORA_WIDGETS_${target})
-    set(${out} ${answer} PARENT_SCOPE)
-    return()
-  endif()
-  set(answer FALSE)
-  get_target_property(type ${target} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    get_target_property(libs ${target} INTERFACE_LINK_LIBRARIES)
-  else()
-    get_target_property(libs ${target} LINK_LIBRARIES)
-  endif()
-  foreach(lib IN LISTS libs)
-    if(lib STREQUAL "Qt6::Widgets")
-      set(answer TRUE)
-    elseif(TARGET ${lib} AND NOT lib MATCHES "^Qt6::")
-      velmora_links_widgets(${lib} below)
-      if(below)
-        set(answer TRUE)
-      endif()
-    endif()
-  endforeach()
-  set_property(GLOBAL PROPERTY VELMORA_WIDGETS_${target} ${answer})
-  set(${out} ${answer} PARENT_SCOPE)
-endfunction()
-
 # Gives every static or object library below dir the shared Qt header, unless it has one already (a test
 # target, or a program that made its own): the core one to a library without Qt's Widgets, the full one to
-# the others. A routines library (or platform, or common) that reaches Widgets stops the configuration. Executables of a program hold main.cpp alone: a precompiled
-# header would cost them more than it saves.
+# the others (velmora_links_widgets() and velmora_targets_below() are in Layers.cmake, which also keeps
+# Widgets out of the routines). Executables of a program hold main.cpp alone: a precompiled header would
+# cost them more than it saves.
 function(velmora_share_precompiled_headers dir)
   velmora_targets_below(${dir} targets)
   foreach(target IN LISTS targets)
@@ -100,11 +60,6 @@ function(velmora_share_precompiled_headers dir)
       continue()
     endif()
     velmora_links_widgets(${target} widgets)
-    # Routines run without a window (tests drive them directly): they may not reach the ui library.
-    if(widgets AND target MATCHES "_routines$|^(platform|common)$")
-      message(FATAL_ERROR "${target} links Qt's Widgets (through platform_ui or common_ui): routines link "
-                          "the platform's core and common only; what needs a window goes into windows/.")
-    endif()
     set(pch velmora_core_pch)
     if(widgets)
       set(pch velmora_pch)

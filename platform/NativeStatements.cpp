@@ -55,9 +55,12 @@ sqlite3_stmt* prepareSqlite(sqlite3* db, const QByteArray& text)
 // Statements prepared on a connection are kept for the next unit of work that runs the same text: the main
 // road runs the same few dozen statements for every lesson, and compiling them cost more than running them.
 // A statement in use is taken out of the cache, so two readers of one text each get their own.
+//
+// Qt's statements on the connection are left as they are: SQLite runs statements side by side on one
+// connection, so a Qt read still open goes on with its next row after native work, as it does after a Qt
+// statement. (Resetting it would not end it: Qt's next step would run it again from its first row.)
 struct PreparedOnConnection {
     std::unordered_map<QByteArray, std::vector<sqlite3_stmt*>> idle;
-    std::unordered_set<sqlite3_stmt*> inUse; // taken and not yet given back
 };
 
 std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
@@ -70,16 +73,11 @@ std::unordered_map<sqlite3*, PreparedOnConnection>& sqliteCache()
 sqlite3_stmt* takeStatement(sqlite3* db, const QString& sql)
 {
     const QByteArray text = sql.toUtf8();
-    PreparedOnConnection& connection = sqliteCache()[db];
-    std::vector<sqlite3_stmt*>& idle = connection.idle[text];
-    sqlite3_stmt* statement = nullptr;
-    if (idle.empty()) {
-        statement = prepareSqlite(db, text);
-    } else {
-        statement = idle.back();
-        idle.pop_back();
-    }
-    connection.inUse.insert(statement);
+    std::vector<sqlite3_stmt*>& idle = sqliteCache()[db].idle[text];
+    if (idle.empty())
+        return prepareSqlite(db, text);
+    sqlite3_stmt* statement = idle.back();
+    idle.pop_back();
     return statement;
 }
 
@@ -92,24 +90,7 @@ void giveBack(sqlite3* db, sqlite3_stmt* statement)
         sqlite3_finalize(statement);
         return;
     }
-    connection->second.inUse.erase(statement);
     connection->second.idle[QByteArray(sqlite3_sql(statement))].push_back(statement);
-}
-
-// Native work may not run beside a Qt read that is still stepping on its connection: the read holds the
-// connection's snapshot of the database, so a write after another program's commit is refused, and
-// SQLite refuses some statements while a read is open. Every native statement ends those reads first, as
-// Qt's driver ends a read of its own on PostgreSQL when the connection's next statement comes (the
-// PostgreSQL side is requireIdle). A Qt query read past this point gives no further rows.
-void endQtReads(sqlite3* db)
-{
-    const auto connection = sqliteCache().find(db);
-    for (sqlite3_stmt* statement = sqlite3_next_stmt(db, nullptr); statement;
-         statement = sqlite3_next_stmt(db, statement)) {
-        const bool native = connection != sqliteCache().end() && connection->second.inUse.count(statement) > 0;
-        if (!native && sqlite3_stmt_busy(statement))
-            sqlite3_reset(statement);
-    }
 }
 
 // Binds a statement's parameters. Texts are converted into buffers kept for the statement's life and
@@ -251,10 +232,11 @@ std::vector<const char*> parameterPointers(const std::vector<QByteArray>& texts)
     return pointers;
 }
 
-// The connection must be free for work of ours. Qt's driver leaves the end of a statement's results unread
-// until its own next statement, and a read that was finished early or is still being read keeps its
-// remaining rows on the wire: those are taken here, as Qt's driver itself does before its next statement
-// (a Qt query read past this point gives no further rows).
+// The connection must be free for work of ours: it runs one statement at a time. Qt's driver leaves the end
+// of a statement's results unread until its own next statement, and a read that was finished early or is
+// still being read keeps its remaining rows on the wire: those are taken here, as Qt's driver itself does
+// before its next statement. The Qt read is then over: its next() returns false (libpq has no result left
+// for it), never a row of ours.
 void requireIdle(PGconn* db)
 {
     while (PQtransactionStatus(db) == PQTRANS_ACTIVE || PQisBusy(db)) {
@@ -500,10 +482,8 @@ private:
 
 std::unique_ptr<BulkStatement::Engine> bulkEngine(const QSqlDatabase& db, const QString& sql)
 {
-    if (sqlite3* lite = sqliteHandle(db)) {
-        endQtReads(lite);
+    if (sqlite3* lite = sqliteHandle(db))
         return std::make_unique<SqliteBulk>(lite, sql);
-    }
     if (PGconn* pg = postgresHandle(db))
         return std::make_unique<PostgresBulk>(pg, sql);
     throw Failure(QStringLiteral("データベースが開いていません"));
@@ -1013,10 +993,8 @@ private:
 
 std::unique_ptr<NativeQuery::Engine> queryEngine(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    if (sqlite3* lite = sqliteHandle(db)) {
-        endQtReads(lite);
+    if (sqlite3* lite = sqliteHandle(db))
         return std::make_unique<SqliteQuery>(lite, sql, values);
-    }
     if (PGconn* pg = postgresHandle(db))
         return std::make_unique<PostgresQuery>(pg, sql, values);
     throw Failure(QStringLiteral("データベースが開いていません"));

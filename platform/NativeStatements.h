@@ -19,8 +19,10 @@
 // own work on the main road.
 //
 // Placeholders are "?" as everywhere else. Values: a null QVariant (of any type) is NULL; int, qlonglong and
-// bool are whole numbers; double is a real number; anything else is sent as its text. No QSqlQuery may be
-// left unfinished on the connection while a native statement runs (finish() it first).
+// bool are whole numbers; double is a real number; anything else is sent as its text. A Qt read still open
+// on the connection fares as it would with a Qt statement in the native one's place: on SQLite it goes on
+// with its next row; on PostgreSQL, which runs one statement at a time, it ends (next() returns false). So
+// read a Qt query to its end, or finish() it, before native work that the rest of its rows must outlast.
 namespace platform {
 
 // The one-row statements run for many rows: "INSERT INTO table (c1, …) VALUES (?, …)", and

@@ -12,5 +12,6 @@ port=$(scripts/postgres.sh start "$pgdir/pg")
 export VELMORA_TEST_PG="Provider=PostgreSQL;Host=127.0.0.1;Port=$port;User ID=postgres"
 export VELMORA_REQUIRE_PG=1 QT_QPA_PLATFORM=offscreen LANG=C.UTF-8
 # Most tests wait on a database server rather than a core: run twice as many as there are cores, as many
-# as the memory holds. Each test's time-out is set where the tests are declared.
+# as the memory holds. Each test's time-out is set where the tests are declared (tests/CMakeLists.txt), and a
+# test of the build (tests/cmake) checks that every test carries it.
 ctest --test-dir build-test --output-on-failure -j"$(scripts/jobs.sh 2 400)"

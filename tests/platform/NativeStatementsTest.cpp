@@ -2,7 +2,10 @@
 #include "platform/Database.h"
 #include "platform/Failure.h"
 #include "platform/NativeStatements.h"
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 
@@ -134,27 +137,56 @@ TEST_P(NativeStatementsTest, NativeWorkRunsAfterFinishedQtStatements)
     EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM native_probe WHERE t = 'b' AND n = k"), 3);
 }
 
-// A Qt read left open on the connection does not stop native work, also after another program has
-// committed in the meantime: native work ends the read first.
-TEST_P(NativeStatementsTest, NativeWorkEndsAQtReadLeftOpenOnItsConnection)
+// A Qt read with native work between its rows never gives a row twice, whatever the native statement:
+// on SQLite it goes on to its last row; on PostgreSQL, which runs one statement at a time, the native
+// statement ends it and its next() says so. Read outside and inside a unit of work.
+TEST_P(NativeStatementsTest, AQtReadWithNativeWorkBetweenItsRowsNeverRepeatsARow)
 {
-    for (int k = 0; k < 3; ++k)
+    for (int k = 1; k <= 5; ++k)
         sql(ctx.attendance, "INSERT INTO native_probe (k) VALUES (?)", {k});
-    QSqlQuery open = runSql(ctx.attendance, "SELECT k FROM native_probe ORDER BY k");
-    ASSERT_TRUE(open.next()); // rows left: the read is still open
-    const QString other = QStringLiteral("another-program");
-    {
-        const QSqlDatabase db = openDatabase(ctx.attendanceConnectionString, other);
-        runSql(db, "INSERT INTO native_probe (k) VALUES (10)");
+    sql(ctx.attendance, "CREATE TABLE native_marks (k INTEGER, n INTEGER)");
+    sql(ctx.attendance, "INSERT INTO native_marks (k, n) VALUES (0, 0)");
+    const std::vector<std::function<void(int)>> nativeWork{
+        [&](int) {
+            NativeQuery rows(ctx.attendance, "SELECT COUNT(*) FROM native_probe");
+            ASSERT_TRUE(rows.next());
+        },
+        [&](int k) {
+            BulkStatement insert(ctx.attendance, "INSERT INTO native_marks (k, n) VALUES (?, ?)");
+            insert.add({k, k});
+            insert.flush();
+        },
+        [&](int k) {
+            BulkUpdate update(ctx.attendance, "native_marks", {{"n", ColumnType::Integer}}, {{"k", ColumnType::Integer}});
+            update.add({k, 0});
+            update.flush();
+        },
+        [&](int k) {
+            BulkInsert insert(ctx.attendance, "native_marks", {"k", "n"});
+            insert.add({k, -k});
+            insert.finish();
+        },
+    };
+    const std::vector<int> expected = engine() == Engine::SQLite ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1};
+    for (const bool insideUnitOfWork : {false, true}) {
+        SCOPED_TRACE(insideUnitOfWork ? "inside a unit of work" : "outside a unit of work");
+        std::optional<SqlTransaction> work;
+        if (insideUnitOfWork)
+            work.emplace(ctx.attendance);
+        QSqlQuery read = runSql(ctx.attendance, "SELECT k FROM native_probe ORDER BY k");
+        std::vector<int> seen;
+        while (seen.size() < 20 && read.next()) {
+            seen.push_back(read.value(0).toInt());
+            if (!insideUnitOfWork)
+                nativeWork[0](seen.back());
+            else
+                nativeWork[seen.size() % nativeWork.size()](seen.back());
+        }
+        EXPECT_EQ(seen, expected);
+        EXPECT_FALSE(read.next());
+        if (work)
+            work->commit();
     }
-    closeDatabase(other);
-
-    BulkStatement insert(ctx.attendance, "INSERT INTO native_probe (k) VALUES (?)");
-    insert.add({11});
-    insert.flush();
-    NativeQuery rows(ctx.attendance, "SELECT COUNT(*) FROM native_probe");
-    ASSERT_TRUE(rows.next());
-    EXPECT_EQ(rows.wholeNumber(0), 5);
 }
 
 // New rows in the order added, each value of its kind, the characters COPY's text form escapes included; a

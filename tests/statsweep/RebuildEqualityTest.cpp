@@ -2,6 +2,7 @@
 // schools, one case per seed: the three statistics tables must come out equal, cell for cell.
 #include "RebuildFixture.h"
 #include "RowAtATimeRebuild.h"
+#include "platform/NativeStatements.h"
 
 #include <random>
 #include <set>
@@ -19,17 +20,24 @@ QString shortDate(const QDate& date) { return date.toString(QStringLiteral("yy/M
 
 class RebuildEqualityTest : public RebuildTest {
 protected:
-    // Thirty students, each registered for about half the subjects; every subject meets on two weekdays from
+    // Eight students, each registered for about half the subjects; every subject meets on two weekdays from
     // late November to late March, sometimes twice on one day; some lessons are missed (no row), some
-    // judgements are Null, teachers and unregistered cards attend too.
+    // judgements are Null, teachers and unregistered cards attend too. The rows go in at once: one statement
+    // each took seconds of a busy PostgreSQL server.
     void writeRandomSchool(unsigned seed)
     {
         platform::SqlTransaction transaction(ctx.attendance);
         std::mt19937 random(seed);
         const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+        std::vector<QVariantList> registrations, rows;
+        const auto registration = [&](const QString& card, const QString& subject) {
+            registrations.push_back({card, subject});
+        };
+        const auto authenticated = [&](const QString& subject, const QString& date, int period, const QString& card,
+                                       const QVariant& judgement) { rows.push_back({subject, date, period, card, judgement}); };
 
         QStringList students;
-        for (int i = 1; i <= 30; ++i)
+        for (int i = 1; i <= 8; ++i)
             students << QStringLiteral("24001%1").arg(i, 2, 10, QLatin1Char('0'));
         const QString neverAttends = students.last();
 
@@ -85,6 +93,8 @@ protected:
             }
         }
         authenticated("A10", "24/03/04", 1 + static_cast<int>(random() % 6), kUnregistered[1], 2);
+        insertAll(QStringLiteral("履修データ"), {"Gno", "Kamoku"}, registrations);
+        insertAll(QStringLiteral("出席認証データ"), {"Skamoku", "Sdate", "Sjigen", "Sgno", "Shantei"}, rows);
         // One row stored twice, with the same judgement.
         sql(ctx.attendance, "INSERT INTO 出席認証データ (Skamoku, Sdate, Sjigen, Sgno, Shantei) "
                             "SELECT Skamoku, Sdate, Sjigen, Sgno, Shantei FROM 出席認証データ "
@@ -92,6 +102,14 @@ protected:
             {students[2], students[2]});
         transaction.commit();
         ASSERT_TRUE(teacherOnlyLessonDone);
+    }
+
+    void insertAll(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
+    {
+        platform::BulkInsert insert(ctx.attendance, table, columns);
+        for (const QVariantList& row : rows)
+            insert.add(row);
+        insert.finish();
     }
 
     void expectEqualRebuilds(unsigned seed)

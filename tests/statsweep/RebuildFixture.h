@@ -42,9 +42,11 @@ protected:
     {
         QStringList rows;
         QSqlQuery query = sql(ctx.attendance, QStringLiteral("SELECT * FROM %1").arg(table));
+        // Asked once: Qt's PostgreSQL driver makes the whole record afresh for every call.
+        const int columns = query.record().count();
         while (query.next()) {
             QStringList values;
-            for (int i = 0; i < query.record().count(); ++i) {
+            for (int i = 0; i < columns; ++i) {
                 const QVariant value = query.value(i);
                 values << (query.isNull(i)                               ? QStringLiteral("<null>")
                            : value.typeId() == QMetaType::QString ? QLatin1Char('\'') + value.toString() + QLatin1Char('\'')
