@@ -2,6 +2,7 @@
 // on a school where both have the same to go on, they must leave the same statistics wherever they write
 // them the same way.
 #include "RebuildFixture.h"
+#include "TableDump.h"
 #include "common/stats/AttendanceStatus.h"
 #include "platform/Values.h"
 
@@ -165,16 +166,7 @@ TEST_P(IncrementalEqualityTest, RebuildLeavesWhatTheIncrementalUpdateLeft)
     ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
     const QStringList rebuilt = comparable();
 
-    QStringList differences;
-    QStringList unmatched = rebuilt;
-    for (const QString& line : incremental)
-        if (!unmatched.removeOne(line))
-            differences << QStringLiteral("only incremental: ") + line;
-    for (const QString& line : unmatched)
-        differences << QStringLiteral("only rebuilt: ") + line;
-    if (!differences.isEmpty())
-        ADD_FAILURE() << differences.size() << " lines differ, among them:\n"
-                      << differences.mid(0, 8).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linesOnOneSide(incremental, QStringLiteral("incremental"), rebuilt, QStringLiteral("rebuilt")), "");
 }
 
 VELMORA_ON_BOTH_ENGINES(IncrementalEqualityTest);

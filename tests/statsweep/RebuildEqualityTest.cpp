@@ -1,6 +1,7 @@
 // RebuildStatistics against the old row-at-a-time procedure (tests/support/RowAtATimeRebuild) on random small
 // schools, one case per seed: the three statistics tables must come out equal, cell for cell.
 #include "RebuildFixture.h"
+#include "TableDump.h"
 #include "RowAtATimeRebuild.h"
 #include "platform/NativeStatements.h"
 
@@ -128,7 +129,7 @@ protected:
             ASSERT_TRUE(outcome.completed) << outcome.message.toStdString();
             const QStringList rebuilt = dumpStatistics();
 
-            EXPECT_EQ(difference(oldWay, rebuilt), "");
+            EXPECT_EQ(linesOnOneSide(oldWay, QStringLiteral("row at a time"), rebuilt, QStringLiteral("RebuildStatistics")), "");
             // The school reaches the cases that matter: an unregistered card's window row, a teacher's summary
             // rows, absences filled in.
             EXPECT_GT(count(ctx.attendance, "SELECT COUNT(*) FROM 出欠状況データ WHERE kamoku = 'K02' AND gno = '8800001'"), 0);
@@ -152,23 +153,6 @@ protected:
                             "('2400102', 'K09', '24/01/01', 1, NULL, NULL), ('9999901', '99993', '24/01/01', 1, NULL, 4)");
         sql(ctx.attendance, "INSERT INTO 出欠状況科目ファイル (Jkamoku, Symd, S5, SGsur) VALUES "
                             "('K07', '24/01/01', 1, '0'), ('K01', '24/01/01', 1, '0')");
-    }
-
-    // Rows only one side has, as readable lines.
-    static std::string difference(const QStringList& oldWay, const QStringList& rebuilt)
-    {
-        QStringList lines;
-        QStringList unmatched = rebuilt;
-        for (const QString& row : oldWay)
-            if (!unmatched.removeOne(row))
-                lines << QStringLiteral("only row at a time: ") + row;
-        for (const QString& row : unmatched)
-            lines << QStringLiteral("only RebuildStatistics: ") + row;
-        constexpr int kShown = 12;
-        const qsizetype total = lines.size();
-        if (total > kShown)
-            lines = lines.mid(0, kShown) << QStringLiteral("… %1 rows differ in all").arg(total);
-        return lines.join(QLatin1Char('\n')).toStdString();
     }
 };
 

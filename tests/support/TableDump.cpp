@@ -31,3 +31,19 @@ QStringList dumpTables(const common::AppContext& context)
     out.sort();
     return out;
 }
+
+std::string linesOnOneSide(const QStringList& left, const QString& leftName, const QStringList& right,
+                           const QString& rightName, int shown)
+{
+    QStringList lines;
+    QStringList unmatched = right;
+    for (const QString& line : left)
+        if (!unmatched.removeOne(line))
+            lines << QStringLiteral("only %1: %2").arg(leftName, line);
+    for (const QString& line : unmatched)
+        lines << QStringLiteral("only %1: %2").arg(rightName, line);
+    const qsizetype total = lines.size();
+    if (total > shown)
+        lines = lines.mid(0, shown) << QStringLiteral("… %1 lines differ in all").arg(total);
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
