@@ -15,6 +15,8 @@ namespace dayroll {
 //   left without a lesson a student registered for the subject, who has no authenticated lesson left in
 //   the window loses his summary rows that hold nothing, and with them a run of absent days over a window
 //   in which he had no lesson.
+// - a subject whose lessons in the window have all been taken back keeps no window row that holds no day
+//   (its own nor a student's), and no lesson list nor tally rows while none of them holds a lesson.
 // Runs inside the caller's transaction.
 void ForgetRowsLeftEmpty(const QSqlDatabase& attendance, const common::LessonKey& lesson, const QStringList& cards);
 

@@ -2,7 +2,6 @@
 #include "routines/AbsenceList.h"
 #include "routines/AttendanceCorrection.h"
 #include "routines/LessonRevert.h"
-#include <QRegularExpression>
 
 using namespace dayroll;
 
@@ -23,11 +22,14 @@ protected:
             lines << row.values().join(QLatin1Char(' '));
         return lines.join(QLatin1Char('\n')).toStdString();
     }
-    // The summary rows of statistics(false).
-    std::string summaryRows()
+    // The statistics and absentwatch's list as they are, against the school authenticated afresh.
+    void expectTheStatisticsOfASchoolWithoutIt()
     {
-        const QStringList rows = QString::fromStdString(statistics(false)).split(QLatin1Char('\n'));
-        return rows.filter(QRegularExpression(QStringLiteral("^W \\S+ 9999[0-5] "))).join(QLatin1Char('\n')).toStdString();
+        const std::string takenBack = statistics(false);
+        const std::string listed = absentees();
+        authenticateAfresh();
+        EXPECT_EQ(takenBack, statistics(false));
+        EXPECT_EQ(listed, absentees());
     }
 };
 
@@ -78,46 +80,44 @@ TEST_P(CardTracesTest, ATouchTakenBackLeavesTheStatisticsOfASchoolWithoutIt)
                         ASSERT_EQ(RevertPeriod(ctx, lesson()), 2);
                     else
                         ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1004"));
-                    const std::string takenBack = statistics(false);
-                    const std::string listed = absentees();
-                    authenticateAfresh();
-                    EXPECT_EQ(takenBack, statistics(false));
-                    EXPECT_EQ(listed, absentees());
+                    expectTheStatisticsOfASchoolWithoutIt();
                 }
 }
 
 // KA's only lesson of the window, today's, loses its last student's row: 1005, registered for KA and never
 // there, was counted absent in it alone, and has no summary rows (nor a run of absent days) where the
-// lesson never happened; at KB's lesson he keeps them. Without the lesson KA has rows of its own left, so
-// only the summary rows and absentwatch's list are compared.
+// lesson never happened; at KB's lesson he keeps them. KA keeps no window, list or tally rows either, but
+// for those of a lesson it had before the window (26/05/01, 1001 present).
 TEST_P(CardTracesTest, AStudentCountedAbsentOnlyInTheLessonTakenBackKeepsNoRunOfAbsentDays)
 {
     addStudent("1001", QStringLiteral("青木"));
     addStudent("1005", QStringLiteral("小野"));
     for (const bool atKb : {false, true})
-        for (const bool reverted : {false, true}) {
-            SCOPED_TRACE(std::string(atKb ? "at KB" : "nowhere") + (reverted ? ", 戻す" : ", 削除"));
-            emptyTheAttendance();
-            registerFor("1001");
-            registerFor("1005");
-            if (atKb) {
-                addRaw("1005", "08:45:00", QString(""), 1, QString(""), 1, "26/06/10");
-                authenticate(1, "26/06/10", kOther);
-            }
-            addRaw("1001", "08:45:00", QString(""), 1, QString(""));
-            authenticate();
-            ASSERT_EQ(summary("1005")[0], 1) << "counted absent";
+        for (const bool earlierLesson : {false, true})
+            for (const bool reverted : {false, true}) {
+                SCOPED_TRACE(std::string(atKb ? "at KB" : "nowhere") + (earlierLesson ? ", earlier lesson" : "") +
+                             (reverted ? ", 戻す" : ", 削除"));
+                emptyTheAttendance();
+                registerFor("1001");
+                registerFor("1005");
+                if (atKb) {
+                    addRaw("1005", "08:45:00", QString(""), 1, QString(""), 1, "26/06/10");
+                    authenticate(1, "26/06/10", kOther);
+                }
+                if (earlierLesson) {
+                    addRaw("1001", "08:45:00", QString(""), 1, QString(""), 1, "26/05/01");
+                    authenticate(1, "26/05/01");
+                }
+                addRaw("1001", "08:45:00", QString(""), 1, QString(""));
+                authenticate();
+                ASSERT_EQ(summary("1005")[0], 1) << "counted absent";
 
-            if (reverted)
-                ASSERT_EQ(RevertPeriod(ctx, lesson()), 1);
-            else
-                ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1001"));
-            const std::string takenBack = summaryRows();
-            const std::string listed = absentees();
-            authenticateAfresh();
-            EXPECT_EQ(takenBack, summaryRows());
-            EXPECT_EQ(listed, absentees());
-        }
+                if (reverted)
+                    ASSERT_EQ(RevertPeriod(ctx, lesson()), 1);
+                else
+                    ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1001"));
+                expectTheStatisticsOfASchoolWithoutIt();
+            }
 }
 
 VELMORA_ON_BOTH_ENGINES(CardTracesTest);
