@@ -27,12 +27,17 @@ QStringList photoCandidates(const QString& dataFolder, const QString& studentNo)
     return candidates;
 }
 
-void installMissingPhoto(const QString& dataFolder)
+QString makePhotoFolder(const QString& dataFolder)
 {
     const QString photoFolder = QDir(dataFolder).filePath(kPhotoFolder);
     if (!QDir().mkpath(photoFolder))
         throw platform::Failure(QStringLiteral("フォルダを作成できません: %1").arg(photoFolder));
-    QFile target(QDir(photoFolder).filePath(kMissingPhoto));
+    return photoFolder;
+}
+
+void installMissingPhoto(const QString& dataFolder)
+{
+    QFile target(QDir(makePhotoFolder(dataFolder)).filePath(kMissingPhoto));
     if (target.exists())
         return;
     const QByteArray picture = platform::readFileBytes(QStringLiteral(":/installation/NOIMG.jpg"));

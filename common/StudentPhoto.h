@@ -17,6 +17,9 @@ bool isPlainFileName(const QString& name);
 // name), then NOIMG.jpg, both in 写真 of the given data folder.
 QStringList photoCandidates(const QString& dataFolder, const QString& studentNo);
 
+// 写真 of the data folder, made when missing. Throws platform::Failure when it cannot be made.
+QString makePhotoFolder(const QString& dataFolder);
+
 // Installs the suite's own NOIMG.jpg (a grey figure) into 写真 of the data folder, making the folder when
 // missing; a NOIMG.jpg that is there, the school's own, is kept. Throws platform::Failure.
 void installMissingPhoto(const QString& dataFolder);

@@ -216,6 +216,13 @@ void beginTransaction(QSqlDatabase& db)
     const auto slice = [&] {
         return static_cast<int>(std::clamp<qint64>(waits.turnLimitMilliseconds - wait.waited(), 1, kTurnSliceMilliseconds));
     };
+    // Behind a unit that does not end within the limit, the wait gives up.
+    const auto overLimit = [&] {
+        if (wait.waited() < waits.turnLimitMilliseconds)
+            return false;
+        logRefusedTurn(db, wait.waited());
+        return true;
+    };
     QSqlQuery begin(db);
     if (sqlite3* lite = sqliteHandle(db)) {
         const SqliteBusyTimeout busyTimeout(lite, slice(), waits.busyMilliseconds);
@@ -223,10 +230,8 @@ void beginTransaction(QSqlDatabase& db)
             const QSqlError error = begin.lastError();
             if (!isBusy(error))
                 throw Failure(describeSqlError(error));
-            if (wait.waited() >= waits.turnLimitMilliseconds) {
-                logRefusedTurn(db, wait.waited());
+            if (overLimit())
                 throw Failure(kDatabaseBusyMessage);
-            }
             wait.waitOn();
             sqlite3_busy_timeout(lite, slice());
         }
@@ -254,10 +259,9 @@ void beginTransaction(QSqlDatabase& db)
                 fail(error);
             if (!begin.exec(QStringLiteral("ROLLBACK TO SAVEPOINT velmora_turn")))
                 fail(begin.lastError());
-            if (wait.waited() >= waits.turnLimitMilliseconds) {
+            if (overLimit()) {
                 begin.finish();
                 db.rollback();
-                logRefusedTurn(db, wait.waited());
                 throw Failure(kDatabaseBusyMessage);
             }
             wait.waitOn();

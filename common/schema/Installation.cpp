@@ -123,9 +123,7 @@ QStringList moveFromProgramFolder(const QString& programFolder, const QString& d
     const QDir photos(from.filePath(kPhotoFolder));
     if (!photos.exists())
         return moved;
-    const QString photoFolder = QDir(dataFolder).filePath(kPhotoFolder);
-    if (!QDir().mkpath(photoFolder))
-        throw platform::Failure(QStringLiteral("フォルダを作成できません: %1").arg(photoFolder));
+    const QString photoFolder = makePhotoFolder(dataFolder);
     for (const QFileInfo& file : photos.entryInfoList(QDir::Files))
         if (const QString target = moveUnlessThere(file.filePath(), photoFolder); !target.isEmpty())
             moved << target;

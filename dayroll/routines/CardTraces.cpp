@@ -64,6 +64,13 @@ void forgetSubjectRows(const QSqlDatabase& attendance, const QString& subject, c
                          {subject, static_cast<int>(TallyKind::StudentTally), cardNo});
 }
 
+// The first and last date of the window ending today, as the dates of 出席認証データ are written.
+QVariantList todaysWindowDates()
+{
+    const QDate today = platform::Clock::today();
+    return {windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)};
+}
+
 bool isInWindowEndingToday(const common::LessonKey& lesson)
 {
     const std::optional<QDate> date = platform::values::parseDate(lesson.date);
@@ -90,11 +97,10 @@ bool subjectLeftWithoutLessonInWindow(const QSqlDatabase& attendance, const comm
 {
     if (!isInWindowEndingToday(lesson))
         return false;
-    const QDate today = platform::Clock::today();
     QSqlQuery kept = platform::runSql(
         attendance,
         QStringLiteral("SELECT 1 FROM 出席認証データ WHERE Skamoku = ? AND Sdate >= ? AND Sdate <= ? LIMIT 1"),
-        {lesson.subject, windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)});
+        QVariantList{lesson.subject} + todaysWindowDates());
     return !kept.next();
 }
 
@@ -193,8 +199,7 @@ void ForgetRowsLeftEmpty(const QSqlDatabase& attendance, const common::LessonKey
 
     // A lesson of the window that a student still has keeps all six rows, as its judgement once added them.
     {
-        const QDate today = platform::Clock::today();
-        QVariantList values{windowStartText(windowStartEndingOn(today)), platform::values::toShortDate(today)};
+        QVariantList values = todaysWindowDates();
         const QString ofStudents = platform::textInList(attendance, QStringLiteral("Sgno"), emptyRows.keys(), values);
         QSqlQuery kept = platform::runSql(
             attendance,
