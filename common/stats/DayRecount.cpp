@@ -69,7 +69,8 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
                       kSummarySubjects[daySummary]});
 }
 
-void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date)
+void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date,
+                     const QStringList& takenBack)
 {
     const auto lessonDate = platform::values::parseDate(date);
     const QDate today = platform::Clock::today();
@@ -105,8 +106,9 @@ void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, con
     struct Change {
         QString student;
         std::optional<int> value;
+        bool changed = false;
     };
-    std::vector<Change> changes;
+    std::vector<Change> onTheDay;
     {
         // Read first: a statement run while another is still being read would cut that one short.
         std::vector<std::pair<QString, std::optional<int>>> cells;
@@ -121,21 +123,24 @@ void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, con
             std::optional<int> now;
             if (kept.contains(student))
                 now = kept.value(student);
+            else if (held && old == 0 && !takenBack.contains(student))
+                now = 0; // filled in for his lesson of the day before, or he is registered
             else if (held && platform::scalarSql(attendance,
                                                  QStringLiteral("SELECT COUNT(*) FROM 履修データ WHERE Gno = ? AND Kamoku = ?"),
                                                  {student, subject})
                                      .toInt() > 0)
                 now = 0;
-            if (now != old)
-                changes.push_back({student, now});
+            if (old || now)
+                onTheDay.push_back({student, now, now != old});
         }
     }
-    for (const Change& change : changes) {
-        platform::runSql(attendance,
-                         QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cell),
-                         {numberOrNull(change.value), change.student,
-                          subject});
-        RecountStudentDay(attendance, change.student, n);
+    for (const Change& student : onTheDay) {
+        if (student.changed)
+            platform::runSql(attendance,
+                             QStringLiteral("UPDATE %1 SET %2 = ? WHERE gno = ? AND kamoku = ?").arg(kStudentWindowTable, cell),
+                             {numberOrNull(student.value), student.student, subject});
+        // Also where his cell stays: an absence fill counts one absence for all the day's lessons it fills.
+        RecountStudentDay(attendance, student.student, n);
     }
     platform::runSql(attendance,
                      QStringLiteral("UPDATE %1 SET %2 = ? WHERE Jkamoku = ?").arg(kSubjectWindowTable, cell),

@@ -1,6 +1,7 @@
 #pragma once
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 namespace common {
 
@@ -15,9 +16,13 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
 // Sets every student's cell of the subject's lesson day (date "yy/mm/dd") to what the subject's
 // authenticated rows of that day give him, once a judgement of that day has been taken back or changed:
 // his judgement in the day's latest period that holds one, an absence when he is registered for the
-// subject and the subject held a lesson that day, else nothing. The subject's own cell says whether it
-// held one. Each student whose cell changes has his summary day recounted (RecountStudentDay). Only the
-// 31 days ending today have cells; other dates change nothing. Runs inside the caller's transaction.
-void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date);
+// subject and the subject held a lesson that day, else nothing. An absence filled in for a student judged
+// the day before (StatisticsRules' absenceFillDays) stays while the subject held a lesson that day, unless he
+// is one of the cards whose judgements were taken back (takenBack). The subject's own cell says whether it
+// held one. Each student with a cell that day, before or after, has his summary day recounted
+// (RecountStudentDay), so that it counts what his cells hold. Only the 31 days ending today have cells;
+// other dates change nothing. Runs inside the caller's transaction.
+void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date,
+                     const QStringList& takenBack = {});
 
 } // namespace common

@@ -158,7 +158,7 @@ bool DeleteAttendanceRow(const common::AppContext& context, const LessonKey& les
                      keyOf(lesson, cardNo));
     // Withdrawing counts the lesson as an absence; the day's cell is what the subject's other lessons of
     // the day give, an absence only for a registered student.
-    common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date);
+    common::ResetSubjectDay(context.attendance, lesson.subject, lesson.date, {cardNo});
     if (!common::isTeacherCard(cardNo))
         ForgetRowsLeftEmpty(context.attendance, lesson, {cardNo});
     work.commit();

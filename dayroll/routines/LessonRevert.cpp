@@ -135,11 +135,11 @@ int RevertPeriod(const common::AppContext& context, const LessonKey& lesson)
     platform::runSql(attendance,
                      QStringLiteral("DELETE FROM 出席認証データ WHERE Sdate = ? AND Skamoku = ? AND Sjigen = ?"),
                      {lesson.date, lesson.subject, lesson.period});
-    // Withdrawing leaves the lesson behind as an absence in the day windows.
-    common::ResetSubjectDay(attendance, lesson.subject, lesson.date);
     QStringList cards;
     for (const common::AttendanceRow& row : rows)
         cards << row.cardNo;
+    // Withdrawing leaves the lesson behind as an absence in the day windows.
+    common::ResetSubjectDay(attendance, lesson.subject, lesson.date, cards);
     ForgetRowsLeftEmpty(attendance, lesson, cards);
     work.commit();
     return static_cast<int>(rows.size());

@@ -1,9 +1,12 @@
 #include "DayrollFixture.h"
+#include "SchoolHistory.h"
+#include "platform/Values.h"
 #include "routines/AbsenceList.h"
 #include "routines/AttendanceCorrection.h"
 #include "routines/LessonRevert.h"
 
 using namespace dayroll;
+using history::HistoryLesson;
 
 // Judgements taken back by 削除 or 戻す, against a school where they never happened: the statistics and
 // absentwatch's list must be the same.
@@ -30,6 +33,32 @@ protected:
         authenticateAfresh();
         EXPECT_EQ(takenBack, statistics(false));
         EXPECT_EQ(listed, absentees());
+    }
+
+    // The history played with the touch of card (戻す: the lesson) taken back at the end, against the history
+    // played without it. Returns absentwatch's list of the school where it was taken back.
+    std::string takeBackAgainstTheSchoolWithoutIt(const std::vector<HistoryLesson>& lessons, const HistoryLesson& lesson,
+                                                 const QString& card = {})
+    {
+        const auto play = [&](const std::vector<HistoryLesson>& played) {
+            for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ"})
+                sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+            EXPECT_EQ(history::replay(ctx, played), QStringList());
+            platform::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(17, 0, 0)));
+        };
+        play(lessons);
+        const LessonKey key{lesson.date, lesson.period, lesson.subject};
+        if (card.isNull())
+            EXPECT_EQ(RevertPeriod(ctx, key), static_cast<int>(lesson.touches.size()));
+        else
+            EXPECT_TRUE(DeleteAttendanceRow(ctx, key, card));
+        const history::Statistics takenBack = history::readStatistics(ctx);
+        const std::string listed = absentees();
+
+        play(card.isNull() ? history::withoutLesson(lessons, lesson) : history::withoutTouch(lessons, lesson, card));
+        for (const std::string& difference : history::unexplainedDifferences(takenBack, history::readStatistics(ctx)))
+            ADD_FAILURE() << difference;
+        return listed;
     }
 };
 
@@ -85,39 +114,76 @@ TEST_P(CardTracesTest, ATouchTakenBackLeavesTheStatisticsOfASchoolWithoutIt)
 }
 
 // KA's only lesson of the window, today's, loses its last student's row: 1005, registered for KA and never
-// there, was counted absent in it alone, and has no summary rows (nor a run of absent days) where the
-// lesson never happened; at KB's lesson he keeps them. KA keeps no window, list or tally rows either, but
-// for those of a lesson it had before the window (26/05/01, 1001 present).
-TEST_P(CardTracesTest, AStudentCountedAbsentOnlyInTheLessonTakenBackKeepsNoRunOfAbsentDays)
+// there, was counted absent in it, and has no summary rows (nor a run of absent days) where the lesson never
+// happened, unless another lesson brought them: KB's lesson of 26/06/10, where he was, or KA's lesson of
+// 26/05/01, before the window, where he was counted absent as well (authenticated that day, 1001 present):
+// absentwatch then lists him, as it does where the lesson taken back never happened.
+TEST_P(CardTracesTest, AStudentCountedAbsentInTheLessonTakenBackKeepsOnlyWhatAnotherLessonBrought)
 {
     addStudent("1001", QStringLiteral("青木"));
     addStudent("1005", QStringLiteral("小野"));
+    registerFor("1001");
+    registerFor("1005");
+    const HistoryLesson today{kDate, 1, kSubject, QDate(2026, 6, 15), {{"1001", "08:45:00", ""}}};
     for (const bool atKb : {false, true})
         for (const bool earlierLesson : {false, true})
             for (const bool reverted : {false, true}) {
                 SCOPED_TRACE(std::string(atKb ? "at KB" : "nowhere") + (earlierLesson ? ", earlier lesson" : "") +
                              (reverted ? ", 戻す" : ", 削除"));
-                emptyTheAttendance();
-                registerFor("1001");
-                registerFor("1005");
-                if (atKb) {
-                    addRaw("1005", "08:45:00", QString(""), 1, QString(""), 1, "26/06/10");
-                    authenticate(1, "26/06/10", kOther);
-                }
-                if (earlierLesson) {
-                    addRaw("1001", "08:45:00", QString(""), 1, QString(""), 1, "26/05/01");
-                    authenticate(1, "26/05/01");
-                }
-                addRaw("1001", "08:45:00", QString(""), 1, QString(""));
-                authenticate();
-                ASSERT_EQ(summary("1005")[0], 1) << "counted absent";
-
-                if (reverted)
-                    ASSERT_EQ(RevertPeriod(ctx, lesson()), 1);
-                else
-                    ASSERT_TRUE(DeleteAttendanceRow(ctx, lesson(), "1001"));
-                expectTheStatisticsOfASchoolWithoutIt();
+                std::vector<HistoryLesson> lessons;
+                if (earlierLesson)
+                    lessons.push_back({"26/05/01", 1, kSubject, QDate(2026, 5, 1), {{"1001", "08:45:00", ""}}});
+                if (atKb)
+                    lessons.push_back({"26/06/10", 1, kOther, QDate(2026, 6, 10), {{"1005", "08:45:00", ""}}});
+                lessons.push_back(today);
+                const std::string listed =
+                    takeBackAgainstTheSchoolWithoutIt(lessons, today, reverted ? QString() : QStringLiteral("1001"));
+                // Absent since 26/05/01 where he was not at KB's lesson.
+                EXPECT_EQ(listed.find("1005") != std::string::npos, earlierLesson && !atKb) << listed;
             }
+}
+
+// Named shapes of a history, each against the school where the touch or lesson taken back never happened.
+// 1005 is registered for KB only, 1090 for nothing; 1001 for both.
+TEST_P(CardTracesTest, ATakeBackForgetsOnlyWhatItBrought)
+{
+    addStudent("1001", QStringLiteral("青木"));
+    addStudent("1005", QStringLiteral("小野"));
+    addStudent("1090", QStringLiteral("聴講"));
+    registerFor("1001");
+    registerFor("1001", kOther);
+    registerFor("1005", kOther);
+    const QDate may15(2026, 5, 15), june14(2026, 6, 14), june15(2026, 6, 15);
+    // KB's lesson of 26/05/15, now just outside the window: 1005 counted absent, so absentwatch lists him.
+    const HistoryLesson kbBeforeTheWindow{"26/05/15", 1, kOther, may15, {{"1001", "08:45:00", ""}}};
+    const HistoryLesson kaWithAWrongRoomTouch{kDate, 1, kSubject, june15, {{"1001", "08:45:00", ""}, {"1005", "08:46:00", ""}}};
+    const HistoryLesson kbInTheWindow{kDate, 2, kOther, june15, {{"1001", "09:45:00", ""}}};
+    // KA's lesson of 26/06/15 authenticated first, then 26/06/14's a day later: 1090, judged on the window's
+    // last day but one while new to the summary rows, is given an absence on its last day.
+    const HistoryLesson kaToday{kDate, 1, kSubject, june15, {{"1001", "08:45:00", ""}}};
+    const HistoryLesson kaYesterday{"26/06/14", 1, kSubject, june15, {{"1001", "08:45:00", ""}, {"1090", "08:47:00", ""}}};
+    const struct {
+        const char* name;
+        std::vector<HistoryLesson> lessons;
+        HistoryLesson takenBack;
+        QString card; // empty: 戻す of the lesson
+        QString listed;
+        bool isListed;
+    } cases[] = {
+        {"削除 of a wrong-room touch of a student an earlier lesson counted absent",
+         {kbBeforeTheWindow, kaWithAWrongRoomTouch}, kaWithAWrongRoomTouch, "1005", "1005", true},
+        {"戻す of a subject's only lesson in the window, its students counted absent at an earlier one",
+         {kbBeforeTheWindow, kbInTheWindow}, kbInTheWindow, {}, "1005", true},
+        {"戻す of the lesson whose judgement filled in an absence on the next day", {kaToday, kaYesterday}, kaYesterday,
+         {}, "1090", false},
+        {"削除 of the touch whose judgement filled in an absence on the next day", {kaToday, kaYesterday}, kaYesterday,
+         "1090", "1090", false},
+    };
+    for (const auto& shape : cases) {
+        SCOPED_TRACE(shape.name);
+        const std::string listed = takeBackAgainstTheSchoolWithoutIt(shape.lessons, shape.takenBack, shape.card);
+        EXPECT_EQ(listed.find(shape.listed.toStdString()) != std::string::npos, shape.isListed) << listed;
+    }
 }
 
 VELMORA_ON_BOTH_ENGINES(CardTracesTest);
