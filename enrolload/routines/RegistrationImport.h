@@ -29,9 +29,9 @@ struct RegistrationFileCheck {
 
 // Every line split at every comma: student number, subject code, score (empty = 0, otherwise a number),
 // further fields ignored; nothing trimmed. Fewer than three fields, a student number or subject code that no
-// row may hold (common::keyFault), a score that is not a number or too large for the score column, or a
-// student and subject already given on an earlier line refuses the file. Empty lines at the end are passed
-// over; a file without a line is refused.
+// row may hold (common::keyFault), a score that is not a number or has too many digits for the score column
+// (platform::values::toFiniteNumber), or a student and subject already given on an earlier line refuses the
+// file. Empty lines at the end are passed over; a file without a line is refused.
 RegistrationFileCheck checkRegistrationLines(const QStringList& lines);
 
 // The refusal message with the line at fault, and what is wrong with it on a second line when it is known.
