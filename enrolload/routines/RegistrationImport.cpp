@@ -114,7 +114,9 @@ ImportEnd ImportRegistrations(const common::AppContext& context, const QString& 
         check = refused(0);
         break;
     case common::ImportFile::Status::WrongEncoding:
-        check = refused(file.badLine);
+        // Line ends of CR alone are named on the refusal's second line, as the other imports name them.
+        check = refused(file.badLine, 0,
+                        file.reason == common::kStrayCarriageReturnReason ? file.reason : QString());
         break;
     case common::ImportFile::Status::Read:
         check = checkRegistrationLines(file.lines);

@@ -23,7 +23,8 @@ struct RegistrationFileCheck {
     bool accepted = false;
     int badLine = 0;    // when refused: the line at fault, 0 for the file as a whole (no line in it)
     int repeatOf = 0;   // when the line repeats the student and subject of an earlier line: that line
-    QString reason;     // when the student number or subject code is no key a row may hold: what is wrong
+    QString reason;     // what is wrong with the line, when the refusal says it on a second line: a student
+                        // number or subject code that is no key a row may hold, line ends of CR alone
     std::vector<RegistrationLine> registrations;
 };
 
