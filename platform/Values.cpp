@@ -148,6 +148,16 @@ std::optional<double> toNumber(const QString& text)
     return text.trimmed().toDouble();
 }
 
+std::optional<double> toFiniteNumber(const QString& text)
+{
+    const std::optional<double> number = toNumber(text);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+bool isNumberBeyondRange(const QString& text) { return isNumber(text) && !toFiniteNumber(text); }
+
 std::optional<int> toWholeNumber(const QString& text)
 {
     static const QRegularExpression pattern(QStringLiteral(R"(^\s*[+-]?\d{1,9}\s*$)"));

@@ -24,6 +24,13 @@ std::optional<QString> normalizeTime(const QString& text);
 // Numbers: optional sign, digits, optional fraction; blanks around allowed; nothing else.
 bool isNumber(const QString& text);
 std::optional<double> toNumber(const QString& text);
+// A number a numeric column may hold: toNumber's number when it is finite. Digits past a double's range (more
+// than 308 before the point) read as infinity, which no row should hold: SQLite would store it as Inf and
+// PostgreSQL as 'Infinity'. The one rule for it: an import or a box refuses such a number before anything is
+// stored, so that both engines give the same refusal.
+std::optional<double> toFiniteNumber(const QString& text);
+// A text that reads as a number (toNumber) but has too many digits to be one a row may hold (toFiniteNumber).
+bool isNumberBeyondRange(const QString& text);
 // Whole numbers only.
 std::optional<int> toWholeNumber(const QString& text);
 

@@ -116,7 +116,8 @@ ScoreEnd StoreScore(const QSqlDatabase& attendance, const QString& subject, cons
 {
     QVariant value; // Null: no score
     if (!text.trimmed().isEmpty()) {
-        const std::optional<double> number = platform::values::toNumber(text);
+        // Too many digits for the score column is no score, as in the import.
+        const std::optional<double> number = platform::values::toFiniteNumber(text);
         if (!number) {
             platform::showMessage(kScoreNotNumberMessage);
             return ScoreEnd::NotANumber;

@@ -59,7 +59,8 @@ enum class ScoreEnd {
     NotANumber,     // told; nothing stored
     NoRegistration, // told; nothing stored (the registration was dropped)
 };
-// StoreScore: the text as the registration's score; only a number is stored, an empty text clears it.
+// StoreScore: the text as the registration's score; only a number a row may hold is stored (a text that is no
+// number, or has too many digits for the column, is told kScoreNotNumberMessage), an empty text clears it.
 ScoreEnd StoreScore(const QSqlDatabase& attendance, const QString& subject, const QString& gno, const QString& text,
                     QString& score);
 

@@ -6,7 +6,6 @@
 #include "platform/Values.h"
 #include "common/schema/Names.h"
 #include <QHash>
-#include <cmath>
 
 namespace enrolload {
 
@@ -77,9 +76,9 @@ RegistrationFileCheck checkRegistrationLines(const QStringList& lines)
             return refused(i + 1, 0, keyFault);
         double score = 0;
         if (!fields.at(2).isEmpty()) {
-            const std::optional<double> number = platform::values::toNumber(fields.at(2));
-            // Digits past the range of the score column read as infinity, which is no score.
-            if (!number || !std::isfinite(*number))
+            // Digits past the range of the score column are no score either.
+            const std::optional<double> number = platform::values::toFiniteNumber(fields.at(2));
+            if (!number)
                 return refused(i + 1);
             score = *number;
         }
@@ -115,7 +114,9 @@ ImportEnd ImportRegistrations(const common::AppContext& context, const QString& 
         check = refused(0);
         break;
     case common::ImportFile::Status::WrongEncoding:
-        check = refused(file.badLine);
+        // Line ends of CR alone are named on the refusal's second line, as the other imports name them.
+        check = refused(file.badLine, 0,
+                        file.reason == common::kStrayCarriageReturnReason ? file.reason : QString());
         break;
     case common::ImportFile::Status::Read:
         check = checkRegistrationLines(file.lines);

@@ -23,15 +23,16 @@ struct RegistrationFileCheck {
     bool accepted = false;
     int badLine = 0;    // when refused: the line at fault, 0 for the file as a whole (no line in it)
     int repeatOf = 0;   // when the line repeats the student and subject of an earlier line: that line
-    QString reason;     // when the student number or subject code is no key a row may hold: what is wrong
+    QString reason;     // what is wrong with the line, when the refusal says it on a second line: a student
+                        // number or subject code that is no key a row may hold, line ends of CR alone
     std::vector<RegistrationLine> registrations;
 };
 
 // Every line split at every comma: student number, subject code, score (empty = 0, otherwise a number),
 // further fields ignored; nothing trimmed. Fewer than three fields, a student number or subject code that no
-// row may hold (common::keyFault), a score that is not a number or too large for the score column, or a
-// student and subject already given on an earlier line refuses the file. Empty lines at the end are passed
-// over; a file without a line is refused.
+// row may hold (common::keyFault), a score that is not a number or has too many digits for the score column
+// (platform::values::toFiniteNumber), or a student and subject already given on an earlier line refuses the
+// file. Empty lines at the end are passed over; a file without a line is refused.
 RegistrationFileCheck checkRegistrationLines(const QStringList& lines);
 
 // The refusal message with the line at fault, and what is wrong with it on a second line when it is known.

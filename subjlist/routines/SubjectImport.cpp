@@ -13,10 +13,15 @@ namespace subjlist {
 
 namespace {
 
+constexpr int kPlannedField = 2;
+constexpr int kMinimumField = 3;
+
+// A planned or minimum field: its number, or no value when the field is missing or no number (a number with
+// too many digits is refused before this).
 QVariant optionalNumber(const QStringList& fields, int index)
 {
     if (index < fields.size()) {
-        if (const auto number = platform::values::toNumber(fields.at(index)))
+        if (const auto number = platform::values::toFiniteNumber(fields.at(index)))
             return *number;
     }
     return QVariant(QMetaType::fromType<double>());
@@ -41,6 +46,11 @@ QString fieldFault(const QStringList& fields)
         return QStringLiteral("科目名に使えない文字があります");
     if (name.size() > kMaxSubjectTextLength)
         return QStringLiteral("科目名が長すぎます");
+    // A number no row may hold, which would be stored as infinity; a field that is no number has no value.
+    if (fields.size() > kPlannedField && platform::values::isNumberBeyondRange(fields.at(kPlannedField)))
+        return kPlannedBeyondRangeMessage;
+    if (fields.size() > kMinimumField && platform::values::isNumberBeyondRange(fields.at(kMinimumField)))
+        return kMinimumBeyondRangeMessage;
     return {};
 }
 
@@ -75,7 +85,8 @@ QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectR
         if (seen.contains(fields.at(0)))
             return atLine(number, QStringLiteral("科目「%1」が重複しています").arg(fields.at(0)));
         seen.insert(fields.at(0));
-        take({fields.at(0), fields.at(1), optionalNumber(fields, 2), optionalNumber(fields, 3)});
+        take({fields.at(0), fields.at(1), optionalNumber(fields, kPlannedField),
+              optionalNumber(fields, kMinimumField)});
     }
     if (seen.isEmpty())
         return QStringLiteral("科目ファイルに科目がありません");

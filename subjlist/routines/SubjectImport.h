@@ -23,9 +23,10 @@ constexpr qint64 kMaxSubjectLineBytes = 4 * (kMaxSubjectTextLength * 2 + 1) + 1;
 // Reads the subject file line by line, checks each line as it is read and hands each subject on to take, so
 // that no file is ever held whole. Refused: a line that is too long, not CP932, ended by CR alone or has fewer
 // than two fields; a code that no row may hold (common::keyFault) or one seen before; a name with a NUL or
-// longer than kMaxSubjectTextLength; blank lines before the end of the subjects or after them;
-// a file without a subject. Fields are taken as they stand; a planned or minimum field that is not a number
-// has no value. Returns the refusal (the line and what is wrong with it), empty when the whole file is good.
+// longer than kMaxSubjectTextLength; a planned or minimum field that reads as a number with too many digits
+// for its column (platform::values::isNumberBeyondRange; it would be stored as infinity); blank lines before
+// the end of the subjects or after them; a file without a subject. Fields are taken as they stand; a planned
+// or minimum field that is not a number has no value. Returns the refusal (the line and what is wrong with it), empty when the whole file is good.
 QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectRow&)>& take);
 
 enum class ImportEnd {

@@ -17,8 +17,9 @@ SubjectRow rowOf(const QSqlQuery& query)
             platform::field(query, common::col::KMtani), platform::field(query, common::col::KMsaitei)};
 }
 
-// A typed number box: the number when the whole text reads as one, else 0.
-double storedNumber(const QString& text) { return platform::values::toNumber(text).value_or(0.0); }
+// A typed number box: the number when the whole text reads as one a row may hold, else 0 (a number with too
+// many digits is refused before this).
+double storedNumber(const QString& text) { return platform::values::toFiniteNumber(text).value_or(0.0); }
 
 // An empty box stores empty text, never Null.
 QString storedText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
@@ -66,6 +67,15 @@ double leadingNumber(const QString& text)
 
 SaveEnd SaveSubject(const QSqlDatabase& master, const SubjectFields& fields)
 {
+    // Before the comparison, which infinities would pass.
+    if (platform::values::isNumberBeyondRange(fields.planned)) {
+        platform::showMessage(kPlannedBeyondRangeMessage);
+        return SaveEnd::PlannedBeyondRange;
+    }
+    if (platform::values::isNumberBeyondRange(fields.minimum)) {
+        platform::showMessage(kMinimumBeyondRangeMessage);
+        return SaveEnd::MinimumBeyondRange;
+    }
     if (leadingNumber(fields.minimum) > leadingNumber(fields.planned)) {
         platform::showMessage(kMinimumAbovePlannedMessage);
         return SaveEnd::MinimumAbovePlanned;

@@ -10,6 +10,10 @@ namespace subjlist {
 
 inline const QString kSubjectMissingMessage = QStringLiteral("error 00001");
 inline const QString kMinimumAbovePlannedMessage = QStringLiteral("最低出席回数がちがいます");
+// A planned or minimum number with too many digits for its column (platform::values::isNumberBeyondRange):
+// the editor's message, and the reason of the subject import's refusal after the line.
+inline const QString kPlannedBeyondRangeMessage = QStringLiteral("授業回数の桁数が多すぎます");
+inline const QString kMinimumBeyondRangeMessage = QStringLiteral("最低出席回数の桁数が多すぎます");
 inline const QString kSavedMessage = QStringLiteral("更新しました");
 inline const QString kDeleteQuestion = QStringLiteral("本当に削除しますか");
 inline const QString kDeletedMessage = QStringLiteral("削除しました");
@@ -39,12 +43,16 @@ struct SubjectFields {
 };
 
 enum class SaveEnd {
+    PlannedBeyondRange,  // told; nothing stored
+    MinimumBeyondRange,  // told; nothing stored
     MinimumAbovePlanned, // told; nothing stored
     Stored,
 };
 
 // SaveSubject: adds the subject or changes the one with that code. A number box that does not read as a
-// number stores 0. A minimum above the planned number is refused with a message.
+// number stores 0. Refused with a message, before anything is stored: a box that reads as a number with too
+// many digits for its column (which would be stored as infinity), the planned box first; a minimum above the
+// planned number.
 SaveEnd SaveSubject(const QSqlDatabase& master, const SubjectFields& fields);
 
 // DeleteSubject: removes only the subject row; registrations, timetable and attendance naming it stay.

@@ -201,9 +201,16 @@ void SubjectMasterWindow::onSave()
 {
     guarded([this] {
         const SubjectFields fields{m_code->text(), m_name->text(), m_planned->text(), m_minimum->text()};
-        if (SaveSubject(m_context.master, fields) == SaveEnd::MinimumAbovePlanned) {
+        switch (SaveSubject(m_context.master, fields)) {
+        case SaveEnd::PlannedBeyondRange:
+            m_planned->setFocus();
+            return;
+        case SaveEnd::MinimumBeyondRange:
+        case SaveEnd::MinimumAbovePlanned:
             m_minimum->setFocus();
             return;
+        case SaveEnd::Stored:
+            break;
         }
         startNewEntry(true);
         fillGrid();

@@ -184,6 +184,14 @@ TEST_P(RegistrationEditorWindowTest, OnlyANumberIsStoredAndNeverOverAStudentNumb
     EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("得点は数字で入力してください")});
     EXPECT_TRUE(editor()->isVisible()); // the text stays to be corrected
     QTest::keyClick(editor(), Qt::Key_Escape);
+    // Digits past the score column's range (read as infinity) are no score either, as in the import.
+    dialogs.messages.clear();
+    typeOnCell(1, 4, QString(400, u'9'));
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("得点は数字で入力してください")});
+    EXPECT_TRUE(editor()->isVisible());
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    EXPECT_EQ(gridRows(grid()).at(1), QStringLiteral("1002|鈴木|履修|70"));
+    EXPECT_TRUE(registrations().contains(QStringLiteral("1002|KA|70")));
 
     // A dropped registration takes no score; an emptied score is taken away.
     clickCell(grid(), 0, 3);

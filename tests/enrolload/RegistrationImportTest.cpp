@@ -10,6 +10,8 @@ namespace {
 const QString kRefused = QStringLiteral("データが取り込めませんファイルを確認してください");
 QString refusedAt(int line) { return kRefused + QStringLiteral("（%1行目）").arg(line); }
 QString refusedAt(int line, const QString& reason) { return refusedAt(line) + u'\n' + reason; }
+// Why a file whose lines end with CR alone is refused, on the refusal's second line.
+const QString kCarriageReturn = QStringLiteral("改行がCRだけです（改行はCR LFかLFにしてください）");
 const QString kMiB(1024 * 1024, u'9');
 } // namespace
 
@@ -69,6 +71,9 @@ TEST_P(RegistrationImportTest, ABrokenFileIsRefusedWithItsLineAndEveryRegistrati
     } cases[] = {
         {"UTF-16 file", importfiles::utf16(good), refusedAt(1)},
         {"UTF-8 file", importfiles::utf8({good.at(0), QStringLiteral("1002,化学,70")}), refusedAt(2)},
+        {"CR-only line ends", QByteArray("1001,KA,80\r1002,KA,70\r"), refusedAt(1, kCarriageReturn)},
+        {"a CR inside the second line", QByteArray("1001,KA,80\r\n1002,KA,70\r1003,EN,\r\n"),
+         refusedAt(2, kCarriageReturn)},
         {"tab-separated", cp932(importfiles::tabSeparated(good)), refusedAt(1)},
         {"short line in the middle", cp932({good.at(0), QStringLiteral("1002,KA"), good.at(2)}), refusedAt(2)},
         {"empty line in the middle", cp932({good.at(0), QString(), good.at(2)}), refusedAt(2)},

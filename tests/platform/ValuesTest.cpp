@@ -42,6 +42,31 @@ TEST(Values, NumbersAreSignDigitsAndFractionOnly)
     EXPECT_FALSE(toWholeNumber("4.2").has_value());
 }
 
+TEST(Values, ANumberARowMayHoldIsFinite)
+{
+    const QString nines308(308, u'9');
+    const QString nines309(309, u'9');
+    const QString nines400(400, u'9');
+    // Up to a double's range, and however long its fraction or its leading zeros, a number is one.
+    for (const QString& yes : {QStringLiteral("30"), QStringLiteral("-1.5"), nines308, QStringLiteral("-") + nines308,
+                               QStringLiteral("1.") + nines400, QString(400, u'0') + QStringLiteral("7")}) {
+        EXPECT_TRUE(toFiniteNumber(yes).has_value()) << yes.size();
+        EXPECT_FALSE(isNumberBeyondRange(yes)) << yes.size();
+    }
+    EXPECT_EQ(toFiniteNumber(QString(400, u'0') + QStringLiteral("7")).value_or(0), 7.0);
+    // Past it the digits read as infinity: no number a row may hold, though a number all the same.
+    for (const QString& beyond : {nines309, nines400, QStringLiteral("-") + nines400, QStringLiteral(" +") + nines400 + u' '}) {
+        EXPECT_TRUE(isNumber(beyond)) << beyond.size();
+        EXPECT_FALSE(toFiniteNumber(beyond).has_value()) << beyond.size();
+        EXPECT_TRUE(isNumberBeyondRange(beyond)) << beyond.size();
+    }
+    // A text that is no number is not beyond any range.
+    for (const QString& no : {QString(), QStringLiteral("abc"), nines400 + QStringLiteral("回")}) {
+        EXPECT_FALSE(toFiniteNumber(no).has_value());
+        EXPECT_FALSE(isNumberBeyondRange(no));
+    }
+}
+
 TEST(Values, OneDecimalRoundsHalfAwayFromZero)
 {
     EXPECT_EQ(formatOneDecimal(0.25), "0.3");

@@ -26,12 +26,15 @@ TEST_P(SubjectImportTest, TheFileReplacesEverySubjectTakingFieldsAsTheyStand)
                                                  "M01,数学,30\r\n"
                                                  " E01 ,\"英語\",40,20,余り,もっと\r\n"
                                                  "S01,,abc,\r\n"
-                                                 "P01,物理,,15\n"));
+                                                 "P01,物理,,15\n")
+                                  // Digits followed by text are no number, however many: no value.
+                                  + QStringLiteral("C01,化学,") + QString(400, u'9') + QStringLiteral("回,")
+                                  + QString(400, u'9') + QStringLiteral("x\r\n"));
     EXPECT_EQ(import(file), ImportEnd::Imported);
     EXPECT_TRUE(dialogs.messages.isEmpty()); // the window says 取込みました once it has filled its list
-    EXPECT_EQ(subjects(), (QStringList{QStringLiteral(" E01 |\"英語\"|40|20"), QStringLiteral("K01|国語|<null>|<null>"),
-                                       QStringLiteral("M01|数学|30|<null>"), QStringLiteral("P01|物理|<null>|15"),
-                                       QStringLiteral("S01||<null>|<null>")}));
+    EXPECT_EQ(subjects(), (QStringList{QStringLiteral(" E01 |\"英語\"|40|20"), QStringLiteral("C01|化学|<null>|<null>"),
+                                       QStringLiteral("K01|国語|<null>|<null>"), QStringLiteral("M01|数学|30|<null>"),
+                                       QStringLiteral("P01|物理|<null>|15"), QStringLiteral("S01||<null>|<null>")}));
 }
 
 TEST_P(SubjectImportTest, ABadFileIsRefusedWholeAndTheSubjectsStayAsTheyWere)
@@ -73,6 +76,18 @@ TEST_P(SubjectImportTest, ABadFileIsRefusedWholeAndTheSubjectsStayAsTheyWere)
          QStringLiteral("取込エラーです\n2行目：改行がCRだけです（改行はCR LFかLFにしてください）")},
         {"CR-only line ends in a file longer than a line may be", cp932(QStringLiteral("S1,科目名\r").repeated(400)),
          QStringLiteral("取込エラーです\n1行目：改行がCRだけです（改行はCR LFかLFにしてください）")},
+        {"a minimum with more digits than a number holds (read as infinity)",
+         cp932(QStringLiteral("A,一,30,20\r\nB,二,30,") + QString(400, u'9') + QStringLiteral("\r\n")),
+         QStringLiteral("取込エラーです\n2行目：最低出席回数の桁数が多すぎます")},
+        {"a planned number with more digits than a number holds",
+         cp932(QStringLiteral("A,一,") + QString(400, u'9') + QStringLiteral(",20\r\n")),
+         QStringLiteral("取込エラーです\n1行目：授業回数の桁数が多すぎます")},
+        {"a negative planned number with more digits than a number holds, and no minimum",
+         cp932(QStringLiteral("A,一,30,20\r\nB,二,30,20\r\nC,三,-") + QString(309, u'9') + QStringLiteral("\r\n")),
+         QStringLiteral("取込エラーです\n3行目：授業回数の桁数が多すぎます")},
+        {"a minimum with more digits than a number holds, in blanks and after a good planned number",
+         cp932(QStringLiteral("A,一,30, ") + QString(309, u'9') + QStringLiteral(" ,余り\r\n")),
+         QStringLiteral("取込エラーです\n1行目：最低出席回数の桁数が多すぎます")},
         {"a 20 MB line",
          cp932(QStringLiteral("A,一\r\n")) + QByteArray(20 * 1024 * 1024, 'x') + QByteArray("\r\nB,b\r\n"),
          QStringLiteral("取込エラーです\n2行目：行が長すぎます")},

@@ -7,35 +7,45 @@ class SubjectMasterTest : public SubjlistTest {};
 
 TEST_P(SubjectMasterTest, SavingComparesTheNumbersTheBoxesBeginWithAndStoresOnlyWholeNumbers)
 {
+    const QString aboveMinimum = QStringLiteral("最低出席回数がちがいます");
+    const QString plannedTooLong = QStringLiteral("授業回数の桁数が多すぎます");
+    const QString minimumTooLong = QStringLiteral("最低出席回数の桁数が多すぎます");
+    const QString nines(400, u'9'); // a number past a double's range, read as infinity
     struct Case {
-        const char* planned;
-        const char* minimum;
-        const char* stored; // "" when refused
+        QString planned;
+        QString minimum;
+        QString stored;  // empty when refused
+        QString refusal = {}; // the message when refused
     };
     const Case cases[] = {
-        {"30", "30", "K|国語|30|30"},     // a minimum equal to the planned number is stored
-        {"30", "31", ""},                 // one more is refused
-        {"", "", "K|国語|0|0"},           // empty boxes store 0 and 0
-        {"abc", "1", ""},                 // letters compare as 0
-        {"abc", "", "K|国語|0|0"},        // and store as 0
-        {"12.5", "12", "K|国語|12.5|12"}, // a fraction is a number
-        {"10", "5回", "K|国語|10|0"},     // compared as 5, stored as 0: the box is not a number
+        {"30", "30", "K|国語|30|30"},                  // a minimum equal to the planned number is stored
+        {"30", "31", "", aboveMinimum},               // one more is refused
+        {"", "", "K|国語|0|0"},                        // empty boxes store 0 and 0
+        {"abc", "1", "", aboveMinimum},               // letters compare as 0
+        {"abc", "", "K|国語|0|0"},                     // and store as 0
+        {"12.5", "12", "K|国語|12.5|12"},              // a fraction is a number
+        {"10", "5回", "K|国語|10|0"},                  // compared as 5, stored as 0: the box is not a number
+        // A number with too many digits for its column is refused, whatever the other box holds ...
+        {nines, "20", "", plannedTooLong},
+        {"30", nines, "", minimumTooLong},
+        {nines, nines, "", plannedTooLong},
+        {"30", QStringLiteral("-") + nines, "", minimumTooLong},
+        // ... while digits followed by text are no number, stored as 0 like any such box.
+        {nines + QStringLiteral("回"), "20", "K|国語|0|20"},
     };
     for (const Case& c : cases) {
         sql(ctx.master, QStringLiteral("DELETE FROM Subjlist"));
         dialogs.messages.clear();
-        const SaveEnd end = SaveSubject(ctx.master, {QStringLiteral("K"), QStringLiteral("国語"),
-                                                     QString::fromUtf8(c.planned), QString::fromUtf8(c.minimum)});
-        const QString stored = QString::fromUtf8(c.stored);
-        SCOPED_TRACE(std::string(c.planned) + " / " + c.minimum);
-        if (stored.isEmpty()) {
-            EXPECT_EQ(end, SaveEnd::MinimumAbovePlanned);
-            EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("最低出席回数がちがいます")});
+        const SaveEnd end = SaveSubject(ctx.master, {QStringLiteral("K"), QStringLiteral("国語"), c.planned, c.minimum});
+        SCOPED_TRACE((c.planned.left(20) + QStringLiteral(" / ") + c.minimum.left(20)).toStdString());
+        if (c.stored.isEmpty()) {
+            EXPECT_NE(end, SaveEnd::Stored);
+            EXPECT_EQ(dialogs.messages, QStringList{c.refusal});
             EXPECT_TRUE(subjects().isEmpty());
         } else {
             EXPECT_EQ(end, SaveEnd::Stored);
             EXPECT_TRUE(dialogs.messages.isEmpty());
-            EXPECT_EQ(subjects(), QStringList{stored});
+            EXPECT_EQ(subjects(), QStringList{c.stored});
         }
     }
 }
@@ -50,6 +60,13 @@ TEST_P(SubjectMasterTest, SavingAnExistingCodeChangesItAndARefusedChangeKeepsWha
     EXPECT_EQ(SaveSubject(ctx.master, {QStringLiteral("M"), QStringLiteral("代数"), QStringLiteral("5"),
                                        QStringLiteral("6")}),
               SaveEnd::MinimumAbovePlanned);
+    // A number with too many digits changes nothing either.
+    EXPECT_EQ(SaveSubject(ctx.master, {QStringLiteral("K"), QStringLiteral("古文"), QString(400, u'9'),
+                                       QStringLiteral("25")}),
+              SaveEnd::PlannedBeyondRange);
+    EXPECT_EQ(SaveSubject(ctx.master, {QStringLiteral("M"), QStringLiteral("幾何"), QStringLiteral("20"),
+                                       QString(400, u'9')}),
+              SaveEnd::MinimumBeyondRange);
     // An empty code is a subject like any other.
     EXPECT_EQ(SaveSubject(ctx.master, {QString(), QString(), QString(), QString()}), SaveEnd::Stored);
     EXPECT_EQ(subjects(), (QStringList{QStringLiteral("||0|0"), QStringLiteral("K|現代文|35|25"),

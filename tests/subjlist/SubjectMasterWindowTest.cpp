@@ -103,6 +103,41 @@ TEST_P(SubjectMasterWindowTest, AClickedSubjectIsEditedAndSavedAndTheEditorStart
     EXPECT_TRUE(shown(QStringLiteral("bt_act")));
 }
 
+TEST_P(SubjectMasterWindowTest, ANumberWithTooManyDigitsIsRefusedNamingItsBoxAndNothingIsStored)
+{
+    const QStringList before = subjects();
+    const QString nines(400, u'9'); // read as infinity
+    clickRow(2);
+    control(QStringLiteral("fkmna"))->setText(QStringLiteral("代数"));
+    control(QStringLiteral("ftani"))->setText(nines);
+    click(QStringLiteral("bt_kosin"));
+    EXPECT_EQ(dialogs.messages, QStringList{QStringLiteral("授業回数の桁数が多すぎます")});
+    EXPECT_EQ(window->focusWidget(), control(QStringLiteral("ftani")));
+    EXPECT_EQ(text(QStringLiteral("ftani")), nines); // the boxes keep what was typed, to be corrected
+    EXPECT_EQ(text(QStringLiteral("fkmno")), QStringLiteral("M01"));
+    EXPECT_EQ(subjects(), before);
+
+    control(QStringLiteral("ftani"))->setText(QStringLiteral("30"));
+    control(QStringLiteral("fsaitei"))->setText(nines);
+    click(QStringLiteral("bt_kosin"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("最低出席回数の桁数が多すぎます"));
+    EXPECT_EQ(window->focusWidget(), control(QStringLiteral("fsaitei")));
+    EXPECT_EQ(subjects(), before);
+
+    // A new subject is refused the same way, and corrected it is stored.
+    click(QStringLiteral("bt_act"));
+    control(QStringLiteral("fkmno"))->setText(QStringLiteral("S01"));
+    control(QStringLiteral("ftani"))->setText(QStringLiteral("-") + nines);
+    click(QStringLiteral("bt_kosin"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("授業回数の桁数が多すぎます"));
+    EXPECT_EQ(subjects(), before);
+    control(QStringLiteral("ftani"))->setText(QStringLiteral("12"));
+    click(QStringLiteral("bt_kosin"));
+    EXPECT_EQ(dialogs.messages.last(), QStringLiteral("更新しました"));
+    EXPECT_EQ(dialogs.messages.size(), 4);
+    EXPECT_TRUE(subjects().contains(QStringLiteral("S01||12|0")));
+}
+
 TEST_P(SubjectMasterWindowTest, DeletingAsksFirstAndLeavesNewHiddenUntilTheNextSave)
 {
     clickRow(2);
