@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <QSqlDriver>
@@ -192,6 +193,32 @@ void logRefusedTurn(const QSqlDatabase& db, qint64 waited)
                                             .arg(waited);
 }
 
+// The text of every statement of a SQLite connection that is still stepping: a read neither read to its end
+// nor reset or finished (a cached statement that was is not one). The text has its placeholders, never the
+// bound values.
+QStringList openReads(sqlite3* lite)
+{
+    QStringList reads;
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(lite, nullptr); statement;
+         statement = sqlite3_next_stmt(lite, statement))
+        if (sqlite3_stmt_busy(statement))
+            reads << QString::fromUtf8(sqlite3_sql(statement));
+    return reads;
+}
+
+#ifdef VELMORA_TEST_HOOKS
+std::function<void(const QString&)> g_unitOfWorkWhileReading;
+
+void refuseUnitOfWorkWhileReading(const QSqlDatabase& db, const QStringList& reads)
+{
+    const QString what = QStringLiteral("%1 (%2)").arg(db.connectionName(), reads.join(QStringLiteral("; ")));
+    if (g_unitOfWorkWhileReading)
+        g_unitOfWorkWhileReading(what);
+    else
+        qFatal("a unit of work begun while a read of its connection is open: %s", qPrintable(what));
+}
+#endif
+
 // Puts a SQLite connection's busy time-out back however the wait for the turn ends.
 class SqliteBusyTimeout {
 public:
@@ -225,11 +252,25 @@ void beginTransaction(QSqlDatabase& db)
     };
     QSqlQuery begin(db);
     if (sqlite3* lite = sqliteHandle(db)) {
+        // A read of this connection still open keeps the snapshot it began on: once another program has
+        // written, BEGIN IMMEDIATE answers busy until that read ends, and no wait ends it. Resetting it is no
+        // way out either: Qt's next step would run it again from its first row.
+        const QStringList reads = openReads(lite);
+#ifdef VELMORA_TEST_HOOKS
+        if (!reads.isEmpty())
+            refuseUnitOfWorkWhileReading(db, reads);
+#endif
         const SqliteBusyTimeout busyTimeout(lite, slice(), waits.busyMilliseconds);
         while (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
             const QSqlError error = begin.lastError();
             if (!isBusy(error))
                 throw Failure(describeSqlError(error));
+            if (!reads.isEmpty()) {
+                qCWarning(databaseLog).noquote()
+                    << QStringLiteral("no turn on %1: a read of this connection is still open: %2")
+                           .arg(db.connectionName(), reads.join(QStringLiteral("; ")));
+                throw Failure(kDatabaseBusyMessage);
+            }
             if (overLimit())
                 throw Failure(kDatabaseBusyMessage);
             wait.waitOn();
@@ -669,6 +710,13 @@ int openUnitsOfWork() { return g_openUnits; }
 void setTurnWait(TurnWait* wait) { g_turnWait = wait; }
 
 TurnWait* turnWait() { return g_turnWait; }
+
+#ifdef VELMORA_TEST_HOOKS
+void onUnitOfWorkWhileReading(std::function<void(const QString&)> refusal)
+{
+    g_unitOfWorkWhileReading = std::move(refusal);
+}
+#endif
 
 namespace {
 

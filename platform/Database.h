@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 // The one place that knows SQLite from PostgreSQL. Everything else talks SQL that both accept.
@@ -120,6 +121,13 @@ inline const QString kDatabaseBusyMessage =
 //
 // Nothing may ask or tell the user while a unit of work is open: another program's unit would wait for
 // the answer. Test builds fail a test that does (see Dialogs.h).
+//
+// Nor may a unit of work begin while a read of its own connection is still open (read a query to its end,
+// or finish() it, first). On SQLite that read keeps the snapshot it began on, and once another program has
+// written the unit could never take the write lock: it is refused at once with kDatabaseBusyMessage, the
+// open statement named in the log, instead of waiting out the turn limit. PostgreSQL has no such wait (Qt's
+// driver drops the rest of an open forward-only read when the unit's first statement is sent). Test builds
+// fail a test that begins a unit of work beside an open read, where the engine shows it (SQLite).
 class SqlTransaction {
 public:
     explicit SqlTransaction(QSqlDatabase db);
@@ -164,6 +172,13 @@ TurnWait* turnWait();
 
 // The number of units of work open in this process, on any connection.
 int openUnitsOfWork();
+
+#ifdef VELMORA_TEST_HOOKS
+// Test builds refuse a unit of work begun while a read of its connection is open: refusal runs with the
+// connection's name and the open statements' text, and the unit then goes on as it would. Without one
+// set, the program stops at once (qFatal), so that a test's child process fails too.
+void onUnitOfWorkWhileReading(std::function<void(const QString& connectionAndStatements)> refusal);
+#endif
 
 // True when a transaction is open on the connection. The engine itself is asked, so a transaction begun
 // by any routine on that connection counts.

@@ -245,6 +245,119 @@ TEST_P(TransactionTest, AQuestionOrMessageWhileAUnitOfWorkIsOpenFailsTheTest)
     EXPECT_EQ(dialogs.messages, (QStringList{"期間外", "出席データ取込終了しました。"}));
 }
 
+namespace {
+
+// Another program's write, committed through a connection of its own.
+void writeFromAnotherProgram(const QString& connectionString, const QString& gno)
+{
+    const QString name = QStringLiteral("another_program");
+    runSql(openDatabase(connectionString, name), "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {gno, "A01"});
+    closeDatabase(name);
+}
+
+// The busy cursor of a unit of work that waits: here it counts the times it is told, and then ends the read
+// in the unit's way, so that a unit that waits does not wait out the turn limit.
+class EndTheReadWhenShown : public TurnWait {
+public:
+    explicit EndTheReadWhenShown(QSqlQuery& read) : m_read(read), m_before(turnWait()) { setTurnWait(this); }
+    ~EndTheReadWhenShown() override { setTurnWait(m_before); }
+    void waiting(int) override
+    {
+        ++told;
+        m_read.finish();
+    }
+    void waitOver() override {}
+
+    int told = 0;
+
+private:
+    QSqlQuery& m_read;
+    TurnWait* m_before;
+};
+
+// A routine that begins a unit of work while a read of its connection is still open.
+void beginAUnitOfWorkWhileReading()
+{
+    const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("attendance"), false);
+    QSqlQuery read = runSql(db, "SELECT Gno FROM 履修データ ORDER BY Gno");
+    read.next();
+    SqlTransaction work(db);
+    work.commit();
+}
+
+} // namespace
+
+// A read of the unit's own connection, begun before another program wrote, keeps its snapshot: on SQLite
+// no wait could give the unit its turn while that read is open, so it is refused at once, however long
+// the turn limit; the read goes on. PostgreSQL has no such wait: the unit gets its turn.
+TEST_P(TransactionTest, AUnitOfWorkBesideAnOpenReadOfItsConnectionNeverWaitsForItsTurn)
+{
+    const QString select = "SELECT Gno FROM 履修データ ORDER BY Gno";
+    for (const char* gno : {"1001", "1002", "1003"})
+        runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {gno, "A01"});
+    setTurnLimit(ctx.attendance, kTurnLimitMilliseconds);
+    QSqlQuery read = runSql(ctx.attendance, select);
+    ASSERT_TRUE(read.next());
+    writeFromAnotherProgram(ctx.attendanceConnectionString, "2001");
+
+    const bool sqlite = engine() == Engine::SQLite;
+    EndTheReadWhenShown cursor(read);
+    const LoggedLines log;
+    std::optional<QString> refusal;
+    ::testing::TestPartResultArray testBuildFailures;
+    {
+        const ::testing::ScopedFakeTestPartResultReporter intercept(&testBuildFailures);
+        try {
+            SqlTransaction work(ctx.attendance);
+            runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {"3001", "A01"});
+            work.commit();
+        } catch (const Failure& failure) {
+            refusal = failure.message();
+        }
+    }
+    EXPECT_EQ(cursor.told, 0);
+    if (sqlite) {
+        EXPECT_EQ(refusal, kDatabaseBusyMessage);
+        EXPECT_TRUE(LoggedLines::lines().join('\n').contains(select)) << LoggedLines::lines().join('\n').toStdString();
+        // The test build's check (see the next test) fired too.
+        ASSERT_EQ(testBuildFailures.size(), 1);
+        EXPECT_TRUE(QString::fromUtf8(testBuildFailures.GetTestPartResult(0).message()).contains(select));
+        ASSERT_TRUE(read.next());
+        EXPECT_EQ(read.value(0).toString(), "1002");
+    } else {
+        EXPECT_FALSE(refusal) << refusal->toStdString();
+        EXPECT_EQ(testBuildFailures.size(), 0);
+    }
+    read.finish();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ WHERE Gno = '3001'"), sqlite ? 0 : 1);
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), sqlite ? 4 : 5);
+}
+
+// Test builds fail a test that begins a unit of work while a read of its connection is open, another
+// program's write or not, where the engine shows it (SQLite; see Database.h). A statement read to its end,
+// finished or never run is no open read.
+TEST_P(TransactionTest, AUnitOfWorkBegunWhileAReadOfItsConnectionIsOpenFailsTheTest)
+{
+    const QString select = "SELECT Gno FROM 履修データ ORDER BY Gno";
+    for (const char* gno : {"1001", "1002"})
+        runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {gno, "A01"});
+    if (engine() == Engine::SQLite)
+        EXPECT_NONFATAL_FAILURE(beginAUnitOfWorkWhileReading(), "while a read of its connection is open");
+
+    QSqlQuery toItsEnd = runSql(ctx.attendance, select);
+    while (toItsEnd.next()) {
+    }
+    QSqlQuery& cached = cachedStatement(ctx.attendance, select);
+    execPrepared(cached, {});
+    ASSERT_TRUE(cached.next());
+    cached.finish();
+    const QSqlQuery neverRun = prepareSql(ctx.attendance, select);
+    SqlTransaction work(ctx.attendance);
+    runSql(ctx.attendance, "INSERT INTO 履修データ (Gno, Kamoku) VALUES (?, ?)", {"1003", "A01"});
+    work.commit();
+    EXPECT_EQ(count(ctx.attendance, "SELECT COUNT(*) FROM 履修データ"), 3);
+}
+
 // A refusal the office's words explain shows those words alone; the server's own line goes to the log.
 TEST_P(TransactionTest, ARefusalThatSaysWhyLeavesTheServersLineToTheLog)
 {

@@ -21,6 +21,10 @@ int main(int argc, char* argv[])
     // A child that asks or tells inside a unit of work stops (and its test fails); a test fails and goes on.
     platform::onDialogInsideUnitOfWork(
         [] { ADD_FAILURE() << "a question or message while a unit of work is open"; });
+    // The same for a unit of work begun while a read of its connection is still open.
+    platform::onUnitOfWorkWhileReading([](const QString& what) {
+        ADD_FAILURE() << "a unit of work begun while a read of its connection is open: " << what.toStdString();
+    });
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     try {
