@@ -30,7 +30,8 @@ const QString kCannotCreateLocalCopyMessage = QStringLiteral("出席データが
 const QString kCheckSettingsMessage = QStringLiteral("初期設定を確認してください");
 const QString kFolderFileFailedMessage = QStringLiteral("出席データを取り込めませんでした。\n%1\n%2");
 const QString kSetAsideMessage = QStringLiteral(
-    "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1");
+    "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1\n"
+    "その出席データは読取装置に残っていて、この取込で記録されます。このファイルを取り込む必要はありません。");
 const QString kStoredButNotDeleted = QStringLiteral(
     "読取装置の出席データを削除できませんでした。読み取ったデータは保存済みで、次の取込で重ねて記録されることはありません。");
 const QString kKeepsChanging =
@@ -165,8 +166,8 @@ QString workCopySource()
 
 // The fetched copy in the data folder must not be replaced while it may hold touches that are not
 // stored: a copy the store never finished with is set aside under a name of its own. It is not recorded
-// here, since its lessons may have been authenticated since; the reader still holds its lines, or the
-// operator imports the set-aside file.
+// here, since its lessons may have been authenticated since: a reader's file is deleted only once it is
+// stored, so the reader still holds these lines, and its intake records those not stored yet.
 void keepUnstoredWorkCopy(common::AppContext& context)
 {
     const QString workCopy = common::dataFile(kReaderFileName);
@@ -178,7 +179,7 @@ void keepUnstoredWorkCopy(common::AppContext& context)
     if (storedStart(context.attendance, workCopySource(), content) == content.size())
         return;
     const QString aside = common::dataFile(
-        common::kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
+        kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
     if (!QFile::rename(workCopy, aside))
         throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
     platform::showMessage(kSetAsideMessage.arg(aside));
@@ -407,6 +408,11 @@ bool loadReaderSettings(RollgateState& state)
     state.readerDataFolder = platform::fieldText(query, common::col::File);
     state.readerFolder = platform::fieldText(query, common::col::Dir);
     return true;
+}
+
+bool isKeptReaderCopy(const QString& path)
+{
+    return QFileInfo(path).fileName().startsWith(kUnsavedLinesPrefix);
 }
 
 bool isAcceptedMachineEntry(const QString& entry)

@@ -352,9 +352,7 @@ TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
     const QString aside = dataFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
     EXPECT_EQ(fileBytes(aside), unstored);
     EXPECT_EQ(fileBytes(dataFile(kReaderFile)), readerFile({kTwoTouches.at(0)}));
-    EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1")
-                              .arg(aside)});
+    EXPECT_EQ(dialogs.messages, QStringList{kSetAside.arg(aside)});
 
     // A work copy whose lines are stored is simply replaced.
     dialogs.messages.clear();
