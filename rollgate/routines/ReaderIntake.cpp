@@ -165,9 +165,11 @@ QString workCopySource()
 }
 
 // The fetched copy in the data folder must not be replaced while it may hold touches that are not
-// stored: a copy the store never finished with is set aside under a name of its own. It is not recorded
-// here, since its lessons may have been authenticated since: a reader's file is deleted only once it is
-// stored, so the reader still holds these lines, and its intake records those not stored yet.
+// stored: the lines the store never finished with are set aside under a name of their own, without the
+// start of the file an earlier read stored, so that taking them in where a reader lost its file records no
+// line twice. They are not recorded here, since their lessons may have been authenticated since: a reader's
+// file is deleted only once it is stored, so the reader still holds these lines, and its intake records
+// those not stored yet.
 void keepUnstoredWorkCopy(common::AppContext& context)
 {
     const QString workCopy = common::dataFile(kReaderFileName);
@@ -176,12 +178,20 @@ void keepUnstoredWorkCopy(common::AppContext& context)
     const QByteArray content = platform::readFileBytes(workCopy);
     if (content.isEmpty())
         return;
-    if (storedStart(context.attendance, workCopySource(), content) == content.size())
+    const qsizetype stored = storedStart(context.attendance, workCopySource(), content);
+    if (stored == content.size())
         return;
     const QString aside = common::dataFile(
         kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
-    if (!QFile::rename(workCopy, aside))
-        throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
+    if (stored == 0) {
+        if (!QFile::rename(workCopy, aside))
+            throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
+    } else {
+        // Kept first: a crash in between leaves the work copy, which the next intake sets aside again.
+        writeBytes(aside, content.mid(stored), QIODevice::NewOnly);
+        if (!QFile::remove(workCopy))
+            throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(workCopy));
+    }
     platform::showMessage(kSetAsideMessage.arg(aside));
 }
 
