@@ -1,5 +1,6 @@
 #include "ChosenFileImport.h"
 #include "common/ProgramLog.h"
+#include "ReaderIntake.h"
 #include "ReaderLines.h"
 #include "RejectedLines.h"
 #include "RollgateState.h"
@@ -33,6 +34,9 @@ const QString kOutsideTermMessage = QStringLiteral("データの日付が初期�
 const QString kWorkFileMessage =
     QStringLiteral("選択したファイルは読取機から取り込んだ出席データの作業ファイルで、その出席データは取り込み済みです。"
                    "二重に記録しないよう、このファイルからは取り込みませんでした。");
+const QString kKeptCopyMessage =
+    QStringLiteral("選択したファイルは途中で終わった取込のときに残した読取機の出席データの控えで、その日のすべての教室と授業の分を含みます。"
+                   "一つの授業に取り込むと、そのすべてがその授業に記録されるため、このファイルからは取り込みませんでした。");
 
 // The Part's quiet skips: a line without a card number or stamp field, and a heading. Every other fault
 // is a bad line, kept for the operator.
@@ -118,6 +122,12 @@ ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText
     // read again under the chosen subject and period they would be recorded a second time.
     if (isWorkFile(state.intakeFilePath)) {
         platform::showMessage(kWorkFileMessage);
+        return ChosenImportEnd::Finished;
+    }
+    // A kept copy is a whole reader file: under one subject and period it would put every room's touches
+    // into that one lesson.
+    if (isKeptReaderCopy(state.intakeFilePath)) {
+        platform::showMessage(kKeptCopyMessage);
         return ChosenImportEnd::Finished;
     }
     std::vector<RawLine> rejected;

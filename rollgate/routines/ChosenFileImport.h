@@ -32,7 +32,8 @@ enum class ChosenImportEnd {
 // so pressing the button again cannot record a line twice. Every line is checked as the reader intake
 // checks it (ReaderLineChecker, the subject field aside): a line without a card number or stamp field and
 // a heading are passed over, every other line at fault is kept in the rejected-lines file.
-// The reader intake's own work file is not imported (its touches are recorded already); the user is told.
+// The reader intake's own work file (its touches are recorded already) and a kept copy of a reader file
+// (isKeptReaderCopy: the touches of every lesson of its day) are not imported; the user is told why.
 ChosenImportEnd ImportChosenFile(RollgateState& state, const QString& pickerText, const QString& periodText);
 
 } // namespace rollgate

@@ -30,7 +30,8 @@ const QString kCannotCreateLocalCopyMessage = QStringLiteral("出席データが
 const QString kCheckSettingsMessage = QStringLiteral("初期設定を確認してください");
 const QString kFolderFileFailedMessage = QStringLiteral("出席データを取り込めませんでした。\n%1\n%2");
 const QString kSetAsideMessage = QStringLiteral(
-    "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1");
+    "前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1\n"
+    "その出席データは読取装置に残っていて、この取込で記録されます。このファイルを取り込む必要はありません。");
 const QString kStoredButNotDeleted = QStringLiteral(
     "読取装置の出席データを削除できませんでした。読み取ったデータは保存済みで、次の取込で重ねて記録されることはありません。");
 const QString kKeepsChanging =
@@ -164,9 +165,11 @@ QString workCopySource()
 }
 
 // The fetched copy in the data folder must not be replaced while it may hold touches that are not
-// stored: a copy the store never finished with is set aside under a name of its own. It is not recorded
-// here, since its lessons may have been authenticated since; the reader still holds its lines, or the
-// operator imports the set-aside file.
+// stored: the lines the store never finished with are set aside under a name of their own, without the
+// start of the file an earlier read stored, so that taking them in where a reader lost its file records no
+// line twice. They are not recorded here, since their lessons may have been authenticated since: a reader's
+// file is deleted only once it is stored, so the reader still holds these lines, and its intake records
+// those not stored yet.
 void keepUnstoredWorkCopy(common::AppContext& context)
 {
     const QString workCopy = common::dataFile(kReaderFileName);
@@ -175,12 +178,20 @@ void keepUnstoredWorkCopy(common::AppContext& context)
     const QByteArray content = platform::readFileBytes(workCopy);
     if (content.isEmpty())
         return;
-    if (storedStart(context.attendance, workCopySource(), content) == content.size())
+    const qsizetype stored = storedStart(context.attendance, workCopySource(), content);
+    if (stored == content.size())
         return;
     const QString aside = common::dataFile(
-        common::kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
-    if (!QFile::rename(workCopy, aside))
-        throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
+        kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
+    if (stored == 0) {
+        if (!QFile::rename(workCopy, aside))
+            throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
+    } else {
+        // Kept first: a crash in between leaves the work copy, which the next intake sets aside again.
+        writeBytes(aside, content.mid(stored), QIODevice::NewOnly);
+        if (!QFile::remove(workCopy))
+            throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(workCopy));
+    }
     platform::showMessage(kSetAsideMessage.arg(aside));
 }
 
@@ -407,6 +418,11 @@ bool loadReaderSettings(RollgateState& state)
     state.readerDataFolder = platform::fieldText(query, common::col::File);
     state.readerFolder = platform::fieldText(query, common::col::Dir);
     return true;
+}
+
+bool isKeptReaderCopy(const QString& path)
+{
+    return QFileInfo(path).fileName().startsWith(kUnsavedLinesPrefix);
 }
 
 bool isAcceptedMachineEntry(const QString& entry)

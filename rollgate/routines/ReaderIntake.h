@@ -27,6 +27,12 @@ using common::kRejectedLinesFileName;
 // The intake renames a reader's (or terminal's) touch file to this name, beside it, before it reads it: a
 // touch the reader writes meanwhile goes into a new touch file instead of being deleted unread.
 inline const QString kTakenFileName = QStringLiteral("出席データ_取込中.txt");
+// A work copy that may hold touches not stored is kept in the data folder as kUnsavedLinesPrefix + time +
+// ".txt": a whole reader file, every room and lesson of its day.
+using common::kUnsavedLinesPrefix;
+
+// A kept copy of a reader file, wherever the operator has put it: its name begins with kUnsavedLinesPrefix.
+bool isKeptReaderCopy(const QString& path);
 
 // Reads 期 into the state's reader settings (empty texts when a column is empty). False when there is no row:
 // the settings are then all empty.

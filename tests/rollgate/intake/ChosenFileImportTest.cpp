@@ -8,6 +8,7 @@
 #include "routines/ChosenFileImport.h"
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 using rollgate::ChosenImportEnd;
 using rollgate::FileCheckEnd;
@@ -176,6 +177,44 @@ TEST_P(ChosenFileImportTest, ChoosingTheWorkFileIsToldAndRecordsNothingAgain)
     EXPECT_EQ(import(chosenFile(content)), ChosenImportEnd::Finished);
     EXPECT_EQ(rawCount(), 1);
     EXPECT_EQ(fileBytes(workFile), QByteArray());
+}
+
+// A reader's work copy that the intake kept aside holds the touches of every room and lesson of its day:
+// imported under the one picked lesson it would put them all there. It is refused and told, where the
+// intake left it or wherever it was moved, before anything is written.
+TEST_P(ChosenFileImportTest, AKeptCopyOfAReaderFileIsRefusedAndChangesNothing)
+{
+    auto put = [](const QString& path, const QByteArray& content) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+    };
+    // Two rooms' lessons and a line that cannot be read.
+    const QByteArray kept = readerFile({QStringLiteral("20260616095500,1002,KA,U2"),
+                                        QStringLiteral("20260616095600,2001,EN,U3"),
+                                        QStringLiteral("20261316095700,1003,KA,U4")});
+    const QByteArray workCopy = readerFile({QStringLiteral("20260616084500,1004,KA,U5")});
+    put(dataFile(kReaderFile), workCopy);
+    const QString rejectedFile = dataFile(QStringLiteral("出席データ_取込不可.txt"));
+    QFile::remove(rejectedFile);
+    const QString name = QStringLiteral("出席データ_未保存_20260616100000.txt");
+    for (const QString& path : {dataFile(name), folder.filePath(QStringLiteral("moved/") + name)}) {
+        SCOPED_TRACE(path.toStdString());
+        put(path, kept);
+        dialogs.messages.clear();
+        const QStringList before = dumpTables(ctx);
+
+        EXPECT_EQ(import(path), ChosenImportEnd::Finished);
+        EXPECT_EQ(dialogs.messages,
+                  QStringList{QStringLiteral("選択したファイルは途中で終わった取込のときに残した読取機の出席データの控えで、"
+                                             "その日のすべての教室と授業の分を含みます。一つの授業に取り込むと、"
+                                             "そのすべてがその授業に記録されるため、このファイルからは取り込みませんでした。")});
+        EXPECT_EQ(dumpTables(ctx), before);
+        EXPECT_EQ(fileBytes(path), kept);
+        EXPECT_EQ(fileBytes(dataFile(kReaderFile)), workCopy);
+        EXPECT_FALSE(QFile::exists(rejectedFile));
+    }
 }
 
 // Lines that cannot be read are counted, told and kept as read in the same file as the reader intake

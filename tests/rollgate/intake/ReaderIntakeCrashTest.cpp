@@ -160,6 +160,13 @@ TEST_P(ReaderIntakeCrashTest, AnIntakeKilledAtAnyStepLosesAndDoublesNoTouch)
         else
             EXPECT_EQ(end, rollgate::IntakeEnd::Finished) << dialogs.messages.join(u'\n').toStdString();
         EXPECT_EQ(rawRows(), expected);
+        if (c.machine != rollgate::kUsbWord && c.step == QLatin1String("intake-before-commit")) {
+            // The killed store's work copy is kept aside; as the message says, the reader still held its
+            // lines and this intake recorded them.
+            const QString kept = dataFile(common::kUnsavedLinesPrefix + QStringLiteral("20260615090000.txt"));
+            EXPECT_EQ(fileBytes(kept), readerFile(lines));
+            EXPECT_EQ(dialogs.messages.value(0), kSetAside.arg(kept));
+        }
         if (c.machine == rollgate::kUsbWord) {
             EXPECT_EQ(QDir(terminals).entryList(QDir::Files), QStringList{kReaderFile});
             EXPECT_EQ(QFileInfo(terminals + u'/' + kReaderFile).size(), 0);

@@ -4,6 +4,7 @@
 #include "common/DatabaseLocations.h"
 #include "common/PeriodTimesLoader.h"
 #include "platform/ProgramStarter.h"
+#include "platform/Values.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -352,9 +353,7 @@ TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
     const QString aside = dataFile(QStringLiteral("出席データ_未保存_20260615090000.txt"));
     EXPECT_EQ(fileBytes(aside), unstored);
     EXPECT_EQ(fileBytes(dataFile(kReaderFile)), readerFile({kTwoTouches.at(0)}));
-    EXPECT_EQ(dialogs.messages,
-              QStringList{QStringLiteral("前回の取込が途中で終わったため、そのとき読み取った出席データを次のファイルに残しました。\n%1")
-                              .arg(aside)});
+    EXPECT_EQ(dialogs.messages, QStringList{kSetAside.arg(aside)});
 
     // A work copy whose lines are stored is simply replaced.
     dialogs.messages.clear();
@@ -362,6 +361,17 @@ TEST_P(ReaderIntakeTest, AWorkCopyThatMayHoldUnstoredLinesIsSetAsideNotReplaced)
     EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
     EXPECT_EQ(rawRows(), kTwoRows);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(u'\n').toStdString();
+
+    // One whose start is stored (the reader's file grew before a store that never finished) keeps only the
+    // lines after it.
+    const QString later = QStringLiteral("20260615091500,1003,KA,U3");
+    writeFile(dataFile(kReaderFile), unstored + readerFile({later}));
+    platform::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(9, 30, 0)));
+    server.putFile(kReaderFile, readerFile({later}));
+    EXPECT_EQ(fetch(server).end, IntakeEnd::Finished);
+    const QString tail = dataFile(QStringLiteral("出席データ_未保存_20260615093000.txt"));
+    EXPECT_EQ(fileBytes(tail), readerFile({later}));
+    EXPECT_EQ(dialogs.messages, QStringList{kSetAside.arg(tail)});
 }
 
 // The lines kept aside are the school's: they are in the data folder, and a program folder built afresh
