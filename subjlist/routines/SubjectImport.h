@@ -26,7 +26,8 @@ constexpr qint64 kMaxSubjectLineBytes = 4 * (kMaxSubjectTextLength * 2 + 1) + 1;
 // longer than kMaxSubjectTextLength; a planned or minimum field that reads as a number with too many digits
 // for its column (platform::values::isNumberBeyondRange; it would be stored as infinity); blank lines before
 // the end of the subjects or after them; a file without a subject. Fields are taken as they stand; a planned
-// or minimum field that is not a number has no value. Returns the refusal (the line and what is wrong with it), empty when the whole file is good.
+// or minimum field that is not a number has no value. Returns the refusal (the line and what is wrong with
+// it), empty when the whole file is good.
 QString readSubjectFile(QIODevice& file, const std::function<void(const SubjectRow&)>& take);
 
 enum class ImportEnd {
