@@ -69,20 +69,26 @@ void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo,
                       kSummarySubjects[daySummary]});
 }
 
+std::optional<int> storedDayIndex(const QSqlDatabase& attendance, const QString& subject, const QDate& day)
+{
+    // The day windows only ever held the 31 days ending today.
+    if (!isInTodaysWindow(day, platform::Clock::today()))
+        return std::nullopt;
+    const StoredWindowStart stored = readStoredWindowStart(attendance, subject);
+    if (!stored.date)
+        return std::nullopt;
+    const int n = dayIndex(*stored.date, day);
+    return isDayInWindow(n) ? std::optional<int>(n) : std::nullopt;
+}
+
 void ResetSubjectDay(const QSqlDatabase& attendance, const QString& subject, const QString& date,
                      const QStringList& takenBack)
 {
     const auto lessonDate = platform::values::parseDate(date);
-    const QDate today = platform::Clock::today();
-    // The day windows only ever held the 31 days ending today.
-    if (!lessonDate || !isInTodaysWindow(*lessonDate, today))
+    const std::optional<int> day = lessonDate ? storedDayIndex(attendance, subject, *lessonDate) : std::nullopt;
+    if (!day)
         return;
-    const StoredWindowStart stored = readStoredWindowStart(attendance, subject);
-    if (!stored.date)
-        return;
-    const int n = dayIndex(*stored.date, *lessonDate);
-    if (!isDayInWindow(n))
-        return;
+    const int n = *day;
     const QString cell = dayColumn(n);
 
     // The subject's lessons of the day; a student's later period wins, as it was applied last.

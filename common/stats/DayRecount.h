@@ -1,7 +1,9 @@
 #pragma once
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace common {
 
@@ -12,6 +14,10 @@ namespace common {
 // leave the lesson behind as an absence. Summary rows the student lacks are not added.
 // dayIndex 1..31 of the stored window. Runs inside the caller's transaction.
 void RecountStudentDay(const QSqlDatabase& attendance, const QString& studentNo, int dayIndex);
+
+// The index (1..31) of the day on the window the subject's rows are on; nullopt for a day outside the 31
+// days ending today, or one the stored window has no cell for.
+std::optional<int> storedDayIndex(const QSqlDatabase& attendance, const QString& subject, const QDate& day);
 
 // Sets every student's cell of the subject's lesson day (date "yy/mm/dd") to what the subject's
 // authenticated rows of that day give him, once a judgement of that day has been taken back or changed:

@@ -134,14 +134,10 @@ void forgetAbsenceFilledInNextDay(const QSqlDatabase& attendance, const common::
     if (!date)
         return;
     const QDate nextDay = date->addDays(1);
-    if (!isInTodaysWindow(nextDay, platform::Clock::today()))
+    const std::optional<int> day = common::storedDayIndex(attendance, lesson.subject, nextDay);
+    if (!day)
         return;
-    const StoredWindowStart stored = readStoredWindowStart(attendance, lesson.subject);
-    if (!stored.date)
-        return;
-    const int n = dayIndex(*stored.date, nextDay);
-    if (!isDayInWindow(n))
-        return;
+    const int n = *day;
     const QString nextDate = platform::values::toShortDate(nextDay);
     for (const QString& student : students) {
         const QVariant cell = platform::scalarSql(

@@ -183,15 +183,10 @@ void keepUnstoredWorkCopy(common::AppContext& context)
         return;
     const QString aside = common::dataFile(
         kUnsavedLinesPrefix + platform::Clock::now().toString(QStringLiteral("yyyyMMddHHmmss")) + QStringLiteral(".txt"));
-    if (stored == 0) {
-        if (!QFile::rename(workCopy, aside))
-            throw platform::Failure(QStringLiteral("ファイルを保管できません（%1）").arg(aside));
-    } else {
-        // Kept first: a crash in between leaves the work copy, which the next intake sets aside again.
-        writeBytes(aside, content.mid(stored), QIODevice::NewOnly);
-        if (!QFile::remove(workCopy))
-            throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(workCopy));
-    }
+    // Kept first: a crash in between leaves the work copy, which the next intake sets aside again.
+    writeBytes(aside, content.mid(stored), QIODevice::NewOnly);
+    if (!QFile::remove(workCopy))
+        throw platform::Failure(QStringLiteral("ファイルを削除できません（%1）").arg(workCopy));
     platform::showMessage(kSetAsideMessage.arg(aside));
 }
 

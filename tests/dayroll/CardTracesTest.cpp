@@ -40,25 +40,14 @@ protected:
     std::string takeBackAgainstTheSchoolWithoutIt(const std::vector<HistoryLesson>& lessons, const HistoryLesson& lesson,
                                                  const QString& card = {})
     {
-        const auto play = [&](const std::vector<HistoryLesson>& played) {
-            for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ"})
-                sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
-            EXPECT_EQ(history::replay(ctx, played), QStringList());
-            platform::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(17, 0, 0)));
-        };
-        play(lessons);
-        const LessonKey key{lesson.date, lesson.period, lesson.subject};
-        if (card.isNull())
-            EXPECT_EQ(RevertPeriod(ctx, key), static_cast<int>(lesson.touches.size()));
-        else
-            EXPECT_TRUE(DeleteAttendanceRow(ctx, key, card));
-        const history::Statistics takenBack = history::readStatistics(ctx);
-        const std::string listed = absentees();
-
-        play(card.isNull() ? history::withoutLesson(lessons, lesson) : history::withoutTouch(lessons, lesson, card));
-        for (const std::string& difference : history::unexplainedDifferences(takenBack, history::readStatistics(ctx)))
+        const history::TwoSchools schools =
+            history::takeBackAgainstTheSchoolWithoutIt(ctx, lessons, lesson, card, QDate(2026, 6, 15));
+        for (const std::string& difference : history::unexplainedDifferences(schools.takenBack, schools.without))
             ADD_FAILURE() << difference;
-        return listed;
+        QStringList listed;
+        for (const auto& [student, line] : schools.takenBack.absentees)
+            listed << line;
+        return listed.join(QLatin1Char('\n')).toStdString();
     }
 };
 

@@ -1,5 +1,5 @@
 #include "DayrollFixture.h"
-#include "routines/LessonAuthentication.h"
+#include "SchoolHistory.h"
 #include "common/stats/StatisticsRows.h"
 #include <algorithm>
 #include <tuple>
@@ -11,13 +11,6 @@ namespace {
 
 QVariant orNullText(const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<QString>()); }
 QVariant orNullNumber(const QVariant& v) { return v.isValid() ? v : QVariant(QMetaType::fromType<int>()); }
-
-class NoProgress : public rollgate::AuthenticationProgress {
-public:
-    void begin() override {}
-    void show(int) override {}
-    void reset() override {}
-};
 
 QString cellsText(const DayCells& cells)
 {
@@ -76,8 +69,7 @@ void DayrollTest::addAuthenticated(const QString& cardNo, const QVariant& entry,
 
 void DayrollTest::authenticate(int period, const QString& date, const QString& target)
 {
-    NoProgress progress;
-    const auto outcome = rollgate::AuthenticateLesson(ctx, {date, period, kSubject}, {date, period, target}, progress);
+    const auto outcome = history::authenticate(ctx, {date, period, kSubject}, {date, period, target});
     ASSERT_EQ(outcome, rollgate::AuthenticationOutcome::Completed) << dialogs.messages.join('|').toStdString();
 }
 
@@ -230,9 +222,8 @@ void DayrollTest::authenticateAfresh()
             if (row.values[1].toString() == date && row.values[2].toInt() == period && row.values[3].toString() == subject)
                 rows.push_back(row);
         insertRows(rows);
-        NoProgress progress;
         const rollgate::LessonKey key{date, period, subject};
-        const auto outcome = rollgate::AuthenticateLesson(ctx, key, key, progress);
+        const auto outcome = history::authenticate(ctx, key, key);
         ASSERT_EQ(outcome, rollgate::AuthenticationOutcome::Completed) << dialogs.messages.join('|').toStdString();
     }
     insertRows(waiting);

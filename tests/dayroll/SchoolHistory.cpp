@@ -5,8 +5,10 @@
 #include "platform/Database.h"
 #include "platform/Values.h"
 #include "routines/AbsenceList.h"
-#include "routines/LessonAuthentication.h"
+#include "routines/AttendanceCorrection.h"
+#include "routines/LessonRevert.h"
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <set>
 
 namespace history {
@@ -55,6 +57,13 @@ QString HistoryLesson::name() const
         .arg(subject, platform::values::toShortDate(authenticatedOn), cards.join(QLatin1Char(' ')));
 }
 
+rollgate::AuthenticationOutcome authenticate(common::AppContext& context, const common::LessonKey& source,
+                                             const common::LessonKey& target)
+{
+    NoProgress progress;
+    return rollgate::AuthenticateLesson(context, source, target, progress);
+}
+
 QStringList replay(common::AppContext& context, const std::vector<HistoryLesson>& lessons)
 {
     QStringList failures;
@@ -71,9 +80,8 @@ QStringList replay(common::AppContext& context, const std::vector<HistoryLesson>
                              {touch.card, lesson.date, lesson.period, lesson.subject, touch.entry, touch.exit, code,
                               common::judgementText(code)});
         }
-        NoProgress progress;
-        const rollgate::LessonKey key{lesson.date, lesson.period, lesson.subject};
-        if (rollgate::AuthenticateLesson(context, key, key, progress) != rollgate::AuthenticationOutcome::Completed)
+        const common::LessonKey key{lesson.date, lesson.period, lesson.subject};
+        if (authenticate(context, key, key) != rollgate::AuthenticationOutcome::Completed)
             failures << lesson.name();
     }
     return failures;
@@ -92,6 +100,28 @@ std::vector<HistoryLesson> withoutLesson(std::vector<HistoryLesson> lessons, con
 {
     std::erase_if(lessons, [&lesson](const HistoryLesson& kept) { return sameLesson(kept, lesson); });
     return lessons;
+}
+
+TwoSchools takeBackAgainstTheSchoolWithoutIt(common::AppContext& context, const std::vector<HistoryLesson>& lessons,
+                                             const HistoryLesson& lesson, const QString& card, const QDate& today)
+{
+    const auto play = [&](const std::vector<HistoryLesson>& played) {
+        for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ"})
+            platform::runSql(context.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
+        EXPECT_EQ(replay(context, played), QStringList());
+        platform::Clock::set(QDateTime(today, QTime(17, 0, 0)));
+    };
+    TwoSchools schools;
+    play(lessons);
+    const common::LessonKey key{lesson.date, lesson.period, lesson.subject};
+    if (card.isNull())
+        EXPECT_EQ(dayroll::RevertPeriod(context, key), static_cast<int>(lesson.touches.size()));
+    else
+        EXPECT_TRUE(dayroll::DeleteAttendanceRow(context, key, card));
+    schools.takenBack = readStatistics(context);
+    play(card.isNull() ? withoutLesson(lessons, lesson) : withoutTouch(lessons, lesson, card));
+    schools.without = readStatistics(context);
+    return schools;
 }
 
 namespace {

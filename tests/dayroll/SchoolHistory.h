@@ -1,5 +1,7 @@
 #pragma once
 #include "common/AppContext.h"
+#include "common/LessonKey.h"
+#include "routines/LessonAuthentication.h"
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,10 @@ struct HistoryLesson {
 
     QString name() const;
 };
+
+// rollgate's authentication of the source lesson's raw rows into the target lesson, showing no progress.
+rollgate::AuthenticationOutcome authenticate(common::AppContext& context, const common::LessonKey& source,
+                                             const common::LessonKey& target);
 
 // Raw rows of each lesson's touches, judged from their times as a reader intake judges them, and the lesson
 // authenticated by rollgate, one after the other with the clock on the day of each. A lesson without a touch
@@ -67,6 +73,17 @@ struct Statistics {
     std::set<QString> ratesAsMeasured, ratesOfToday;
 };
 Statistics readStatistics(const common::AppContext& context);
+
+// The school where the touch of card (a null card: the lesson) was taken back, by 削除 or 戻す, once the
+// history had been played, and the school where the history was played without it; each read on `today`.
+// Every play starts from empty statistics, raw and authenticated rows, with the registrations as they stand.
+// Fails the running test where a lesson is not authenticated or the take-back does not take.
+struct TwoSchools {
+    Statistics takenBack;
+    Statistics without;
+};
+TwoSchools takeBackAgainstTheSchoolWithoutIt(common::AppContext& context, const std::vector<HistoryLesson>& lessons,
+                                             const HistoryLesson& lesson, const QString& card, const QDate& today);
 
 enum class Compared { Everything, TalliesOnly };
 

@@ -6,8 +6,6 @@
 #include "DayrollFixture.h"
 #include "SchoolHistory.h"
 #include "platform/Values.h"
-#include "routines/AttendanceCorrection.h"
-#include "routines/LessonRevert.h"
 #include <algorithm>
 #include <optional>
 #include <random>
@@ -128,19 +126,6 @@ protected:
         return school;
     }
 
-    // The school's history from empty statistics, then the clock on today.
-    void play(const School& school, const std::vector<HistoryLesson>& lessons)
-    {
-        for (const char* table : {"出欠状況データ", "出欠状況科目ファイル", "科目別出欠状況データ", "出席認証データ", "出席データ",
-                                  "履修データ"})
-            sql(ctx.attendance, QStringLiteral("DELETE FROM %1").arg(QString::fromUtf8(table)));
-        for (const auto& [student, subject] : school.registrations)
-            registerFor(student, subject);
-        const QStringList failed = history::replay(ctx, lessons);
-        ASSERT_TRUE(failed.isEmpty()) << failed.join(u'\n').toStdString() << '\n' << dialogs.messages.join('|').toStdString();
-        platform::Clock::set(QDateTime(kLastDay, QTime(17, 0, 0)));
-    }
-
     // The schools of the seeds first .. last, one take-back each.
     void takeBackAtRandom(TakeBack kind, unsigned first, unsigned last)
     {
@@ -168,22 +153,16 @@ protected:
                                                 : QStringLiteral("戻す of %1").arg(lesson.name()));
             SCOPED_TRACE(told.join(u'\n').toStdString());
 
-            ASSERT_NO_FATAL_FAILURE(play(school, school.lessons));
-            const LessonKey key{lesson.date, lesson.period, lesson.subject};
-            if (kind == TakeBack::Deletion)
-                ASSERT_TRUE(DeleteAttendanceRow(ctx, key, card));
-            else
-                ASSERT_EQ(RevertPeriod(ctx, key), static_cast<int>(lesson.touches.size()));
-            const history::Statistics takenBack = history::readStatistics(ctx);
-
-            ASSERT_NO_FATAL_FAILURE(play(school, kind == TakeBack::Deletion ? history::withoutTouch(school.lessons, lesson, card)
-                                                                           : history::withoutLesson(school.lessons, lesson)));
-            const history::Statistics without = history::readStatistics(ctx);
+            sql(ctx.attendance, QStringLiteral("DELETE FROM 履修データ"));
+            for (const auto& [student, subject] : school.registrations)
+                registerFor(student, subject);
+            const history::TwoSchools schools = history::takeBackAgainstTheSchoolWithoutIt(
+                ctx, school.lessons, lesson, kind == TakeBack::Deletion ? card : QString(), kLastDay);
 
             // A lesson already outside today's window keeps its day cells and the rows they brought.
             const bool inWindow = *platform::values::parseDate(lesson.date) >= kLastDay.addDays(-30);
             const auto differences = history::unexplainedDifferences(
-                takenBack, without, inWindow ? history::Compared::Everything : history::Compared::TalliesOnly);
+                schools.takenBack, schools.without, inWindow ? history::Compared::Everything : history::Compared::TalliesOnly);
             std::string listed;
             for (const std::string& difference : differences)
                 listed += difference + '\n';
